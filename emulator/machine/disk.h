@@ -1,0 +1,18 @@
+// The Atom's 8271 floppy disk controller at 0A00-0A04, on disk image files
+// of 256-byte sectors, 10 sectors a track, no header.
+#pragma once
+#include <cstdint>
+#include <cstdio>
+
+struct DiskDrive {
+    FILE* image;          // open for reading and writing in binary mode, or null
+};
+extern DiskDrive disk_drives[2];
+extern bool disk_transfer_active;
+
+void disk_register_write(int reg, uint8_t value);
+uint8_t disk_register_read(int reg);
+// Bind an open image (or null) to a drive, closing the previous one.
+void bind_disk_image(int drive, FILE* image);
+void close_disk_images();
+void reset_disk_controller_state();   // program-start state

@@ -1,0 +1,18 @@
+// The Atom's 6847 picture drawn into CGA mode-4 memory, and the switch
+// between that picture and the 80-column text screen.
+#pragma once
+#include <cstdint>
+
+extern bool screen80_active;       // the PC shows the 80-column text screen
+extern uint8_t vdg_mode;           // 0-15, bits 7-4 of the last byte written to B000
+extern uint16_t video_end;         // first address above the displayed video memory
+
+// The 80-column screen as it was when the PC last left it.
+extern uint8_t saved_text_screen[4000];
+extern uint8_t saved_cursor_column, saved_cursor_row;   // 0-based
+
+void set_screen_mode(int mode);    // 0 Atom screen, 1 80-column screen
+void draw_video_byte(uint16_t address, uint8_t value);
+void select_vdg_mode(uint8_t mode);   // takes video_end and the routine from the mode table
+// Save the PC text screen and cursor as the saved 80-column screen.
+void save_text_screen();

@@ -1,0 +1,25 @@
+// The PC keyboard as the emulator sees it.  The host (SDL window or script)
+// delivers every key press and release as set-1 scan codes with
+// host_key_event.  While the emulator's handler is installed they go to
+// keyboard_interrupt (machine/keyboard.h); otherwise the BIOS turns presses
+// into (scan code, character) pairs in its key queue, US layout.
+#pragma once
+#include <cstdint>
+
+// Install/remove keyboard_interrupt as the interrupt-9 handler.
+void install_keyboard_handler();
+void restore_keyboard_handler();
+bool keyboard_handler_installed();
+
+// From the host: one scan code byte (E0 prefix for extended keys, code+80 on release).
+void host_key_event(uint8_t scan_code);
+
+// BIOS INT 16h.  Wait for a key: high byte scan code, low byte character
+// (0 for extended keys).  In headless mode an empty queue lets the script run
+// until a key arrives (or the script ends, which quits).
+uint16_t bios_wait_key();
+bool bios_key_available();
+
+// Give the host a chance to deliver input while the emulator polls outside
+// instruction execution (release waits, the trace pause, step waits).
+void host_poll_keyboard();
