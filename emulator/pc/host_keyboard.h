@@ -23,3 +23,7 @@ bool bios_key_available();
 // Give the host a chance to deliver input while the emulator polls outside
 // instruction execution (release waits, the trace pause, step waits).
 void host_poll_keyboard();
+
+// The user closed the window: end the run as the File I/O menu's Q does
+// (the run stops, disk images, printer and debug output are closed).
+void host_request_quit();

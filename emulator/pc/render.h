@@ -1,0 +1,13 @@
+// The PC screen as a monitor shows it: mode 4 in the default CGA palette,
+// mode 3 as 80x25 code page 437 text.  Used by the window and by screenshots.
+#pragma once
+#include <cstdint>
+
+constexpr int RENDER_WIDTH = 640;
+constexpr int RENDER_HEIGHT = 400;
+
+// Draw the current PC screen into a RENDER_WIDTH x RENDER_HEIGHT buffer of
+// 0x00RRGGBB pixels; `cursor_visible` is the blink phase of the text cursor.
+void render_pc_screen(uint32_t* pixels, bool cursor_visible);
+// Write what the PC screen shows as a PNG; false when the file cannot be written.
+bool write_screenshot(const char* path);
