@@ -40,7 +40,11 @@ void bios_teletype(uint8_t character);
 // New lines are blank with `attribute`.
 void bios_scroll_up(int lines, int attribute, int left, int top, int right, int bottom);
 void bios_write_cell(int column, int row, uint8_t character, uint8_t attribute);
-// In mode 4 teletype output draws 8x8 glyphs in colour 3 as the BIOS does.
+// In mode 4 the BIOS has 40x25 character cells of 8x8 pixels: teletype output
+// draws the glyph in colour 3 (bios_write_cell in colour attribute AND 3),
+// reading a character compares the cell with the font, scrolling moves
+// whole cells.  Without a console font on the system nothing is drawn.
+int bios_text_columns();    // 80 in mode 3, 40 in mode 4
 
 // Bell: counted so tests and the window can see it.
 extern std::atomic<uint32_t> pc_bell_count;
@@ -65,7 +69,8 @@ extern std::atomic<uint8_t> bios_keyboard_flags_418;
 
 // --- Clock -----------------------------------------------------------------
 uint32_t pc_milliseconds();     // since program start, monotonic
-void pc_wait_ms(unsigned ms);   // busy-waits on pc_milliseconds() (the script host skips it)
+void pc_wait_ms(unsigned ms);   // waits on pc_milliseconds(); returns at once while pc_skip_waits
+extern std::atomic<bool> pc_skip_waits;   // set by the script host, which runs without real time
 
 // Back to the power-on state (used by tests): mode 3, cleared, flags 0.
 void pc_reset_host();
