@@ -1,0 +1,39 @@
+// filepick [pattern]: choose one of the files matching a DOS path pattern
+// on the terminal and print its path on the standard output, for scripts.
+// Exit status: 0 chosen, 1 no files found, 2 Esc, 3 could not start.
+#include <climits>
+#include <cstdio>
+#include <cstring>
+
+#include "emulator/pc/console.h"
+#include "picker/picker.h"
+#include "picker/terminal_console.h"
+
+// Linux paths outgrow DOS's 80 characters; the buffer takes any path the
+// system can open.
+static char path_buffer[PATH_MAX];
+
+int main(int argc, char** argv) {
+  const char* pattern = argc > 1 ? argv[1] : "*.*";
+  if (std::strlen(pattern) >= sizeof path_buffer) {
+    std::fprintf(stderr, "filepick: pattern too long\n");
+    return 3;
+  }
+  std::strcpy(path_buffer, pattern);
+  if (!terminal_open()) {
+    std::fprintf(stderr, "filepick: no terminal to show the list on\n");
+    return 3;
+  }
+
+  picker_standalone = true;
+  uint16_t result = pick_file(path_buffer, sizeof path_buffer);
+  if (result != 0) {
+    terminal_close();
+    std::fputs("No files found\n", stdout);
+    return 1;
+  }
+  console_clear();
+  terminal_close();
+  std::printf("%s\n", path_buffer);
+  return path_buffer[0] ? 0 : 2;
+}
