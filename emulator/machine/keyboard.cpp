@@ -1,0 +1,194 @@
+// The emulator's keyboard handler and the scan-code table that turns the
+// one held PC key into the Atom's key matrix when the Atom reads B001.
+#include "emulator/machine/keyboard.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "emulator/frontend/settings.h"
+#include "emulator/machine/memory.h"
+#include "emulator/pc/console.h"
+#include "emulator/pc/pc.h"
+
+static_assert(sizeof(KeyMapEntry) == 6, "a key map entry is six bytes, as in the definition files");
+
+std::atomic<uint16_t> last_scan_code;
+std::atomic<uint16_t> function_key_down;
+std::atomic<uint8_t> pc_shift_down;
+std::atomic<uint8_t> ctrl_mask{0xFF};
+KeyMapEntry key_map[KEY_MAP_ENTRIES];
+
+constexpr KeyMapHalf NO_KEY = {0xFF, 0xFF, 0};
+
+struct DefaultKey {
+    uint8_t scan_code;
+    KeyMapEntry entry;
+};
+
+// The Atom's keys on a PC keyboard: column byte, row, SHIFT, without and with PC Shift.
+static const DefaultKey default_keys[] = {
+    {0x00, {{0xFF, 0xFF, 0}, {0xFF, 0xFF, 1}}},  // no key held
+    {0x01, {{0xDF, 0, 0}, {0xDF, 0, 1}}},        // Esc
+    {0x02, {{0xFD, 2, 0}, {0xFD, 2, 1}}},        // 1
+    {0x03, {{0xFD, 1, 0}, {0xF7, 7, 0}}},        // 2
+    {0x04, {{0xFD, 0, 0}, {0xFD, 0, 1}}},        // 3
+    {0x05, {{0xFB, 9, 0}, {0xFB, 9, 1}}},        // 4
+    {0x06, {{0xFB, 8, 0}, {0xFB, 8, 1}}},        // 5
+    {0x07, {{0xFB, 7, 0}, {0xFE, 5, 0}}},        // 6
+    {0x08, {{0xFB, 6, 0}, {0xFB, 7, 1}}},        // 7
+    {0x09, {{0xFB, 5, 0}, {0xFB, 3, 1}}},        // 8
+    {0x0A, {{0xFB, 4, 0}, {0xFB, 5, 1}}},        // 9
+    {0x0B, {{0xFD, 3, 0}, {0xFB, 4, 1}}},        // 0
+    {0x0C, {{0xFB, 0, 0}, {0xFB, 0, 0}}},        // minus
+    {0x0D, {{0xFB, 0, 1}, {0xFB, 2, 1}}},        // equals
+    {0x0E, {{0xFD, 4, 0}, {0xFD, 4, 0}}},        // Backspace
+    {0x0F, {{0xFD, 5, 0}, {0xFD, 5, 0}}},        // Tab
+    {0x10, {{0xEF, 0, 0}, {0xEF, 0, 1}}},        // Q
+    {0x11, {{0xDF, 4, 0}, {0xDF, 4, 1}}},        // W
+    {0x12, {{0xF7, 2, 0}, {0xF7, 2, 1}}},        // E
+    {0x13, {{0xDF, 9, 0}, {0xDF, 9, 1}}},        // R
+    {0x14, {{0xDF, 7, 0}, {0xDF, 7, 1}}},        // T
+    {0x15, {{0xDF, 2, 0}, {0xDF, 2, 1}}},        // Y
+    {0x16, {{0xDF, 6, 0}, {0xDF, 6, 1}}},        // U
+    {0x17, {{0xEF, 8, 0}, {0xEF, 8, 1}}},        // I
+    {0x18, {{0xEF, 2, 0}, {0xEF, 2, 1}}},        // O
+    {0x19, {{0xEF, 1, 0}, {0xEF, 1, 1}}},        // P
+    {0x1A, {{0xFE, 8, 0}, {0xFE, 8, 1}}},        // left bracket
+    {0x1B, {{0xFE, 6, 0}, {0xFE, 6, 1}}},        // right bracket
+    {0x1C, {{0xFD, 6, 0}, {0xFD, 6, 0}}},        // Enter
+    {0x1E, {{0xF7, 6, 0}, {0xF7, 6, 1}}},        // A
+    {0x1F, {{0xDF, 8, 0}, {0xDF, 8, 1}}},        // S
+    {0x20, {{0xF7, 3, 0}, {0xF7, 3, 1}}},        // D
+    {0x21, {{0xF7, 1, 0}, {0xF7, 1, 1}}},        // F
+    {0x22, {{0xF7, 0, 0}, {0xF7, 0, 1}}},        // G
+    {0x23, {{0xEF, 9, 0}, {0xEF, 9, 1}}},        // H
+    {0x24, {{0xEF, 7, 0}, {0xEF, 7, 1}}},        // J
+    {0x25, {{0xEF, 6, 0}, {0xEF, 6, 1}}},        // K
+    {0x26, {{0xEF, 5, 0}, {0xEF, 5, 1}}},        // L
+    {0x27, {{0xFB, 2, 0}, {0xFB, 3, 0}}},        // semicolon
+    {0x28, {{0xFB, 6, 1}, {0xFD, 1, 1}}},        // apostrophe
+    {0x2B, {{0xFE, 7, 0}, {0xFE, 7, 1}}},        // backslash
+    {0x2C, {{0xDF, 1, 0}, {0xDF, 1, 1}}},        // Z
+    {0x2D, {{0xDF, 3, 0}, {0xDF, 3, 1}}},        // X
+    {0x2E, {{0xF7, 4, 0}, {0xF7, 4, 1}}},        // C
+    {0x2F, {{0xDF, 5, 0}, {0xDF, 5, 1}}},        // V
+    {0x30, {{0xF7, 5, 0}, {0xF7, 5, 1}}},        // B
+    {0x31, {{0xEF, 3, 0}, {0xEF, 3, 1}}},        // N
+    {0x32, {{0xEF, 4, 0}, {0xEF, 4, 1}}},        // M
+    {0x33, {{0xFB, 1, 0}, {0xFB, 1, 1}}},        // comma
+    {0x34, {{0xF7, 9, 0}, {0xF7, 9, 1}}},        // full stop
+    {0x35, {{0xF7, 8, 0}, {0xF7, 8, 1}}},        // slash
+    {0x39, {{0xFE, 9, 0}, {0xFE, 9, 1}}},        // Space
+    {0x3A, {{0xFE, 4, 0}, {0xFE, 4, 1}}},        // Caps Lock
+    {0x48, {{0xFE, 2, 0}, {0xFE, 2, 0}}},        // Up arrow
+    {0x4B, {{0xFE, 3, 1}, {0xFE, 3, 1}}},        // Left arrow
+    {0x4D, {{0xFE, 3, 0}, {0xFE, 3, 0}}},        // Right arrow
+    {0x50, {{0xFE, 2, 1}, {0xFE, 2, 1}}},        // Down arrow
+    {0x52, {{0xFD, 5, 0}, {0xFD, 5, 0}}},        // Insert (COPY)
+    {0x53, {{0xFD, 4, 0}, {0xFD, 4, 0}}},        // Delete
+};
+
+static void set_flags_417(uint8_t bits, bool on) {
+    if (on) bios_keyboard_flags_417.fetch_or(bits);
+    else bios_keyboard_flags_417.fetch_and(uint8_t(~bits));
+}
+
+static void set_flags_418(uint8_t bits, bool on) {
+    if (on) bios_keyboard_flags_418.fetch_or(bits);
+    else bios_keyboard_flags_418.fetch_and(uint8_t(~bits));
+}
+
+// Port 60 is the argument; the port 61 acknowledge and the end of interrupt
+// have no counterpart here.  The BIOS handler is not chained, so keys do not
+// pile up in its buffer while the Atom runs.
+void keyboard_interrupt(uint8_t code) {
+    switch (code) {
+    case 0x4B:   // Left and Down arrow carry the Atom's SHIFT; the BIOS is told Shift is down
+    case 0x50:
+        set_flags_417(0x02, true);
+        last_scan_code = code;
+        break;
+    case 0xCB:
+    case 0xD0:
+        set_flags_417(0x02, false);
+        last_scan_code = 0;
+        break;
+    case 0x2A:
+        set_flags_417(0x02, true);
+        pc_shift_down = 1;
+        break;
+    case 0xAA:
+        set_flags_417(0x02, false);
+        pc_shift_down = 0;
+        break;
+    case 0x36:
+        set_flags_417(0x01, true);
+        pc_shift_down = 1;
+        break;
+    case 0xB6:
+        set_flags_417(0x01, false);
+        pc_shift_down = 0;
+        break;
+    case 0x1D:
+        set_flags_417(0x04, true);
+        set_flags_418(0x01, true);
+        ctrl_mask = 0xBF;
+        break;
+    case 0x9D:
+        set_flags_417(0x04, false);
+        set_flags_418(0x01, false);
+        ctrl_mask = 0xFF;
+        break;
+    case 0x38:   // Alt is the Atom's REPT key, an input of port C
+        set_flags_417(0x08, true);
+        set_port_byte(0xB002, read_byte(0xB002) & 0xBF);
+        break;
+    case 0xB8:
+        set_flags_417(0x08, false);
+        set_port_byte(0xB002, read_byte(0xB002) | 0x40);
+        break;
+    case 0xE0:   // extended keys act as their keypad twins
+        break;
+    default:
+        if (code >= 0x80) {
+            last_scan_code = 0;   // any release lets go of the one held key
+        } else {
+            function_key_down = (code >= 0x3B && code <= 0x44);
+            last_scan_code = code;
+        }
+        break;
+    }
+}
+
+void load_key_map(const char* file_name) {
+    FILE* file = fopen(file_name, "rb");
+    if (!file) {
+        console_printf("\a*** Can' open keyboard definition file %s\a ***\r\n", file_name);
+        return;
+    }
+    uint8_t* bytes = reinterpret_cast<uint8_t*>(key_map);
+    for (int i = 0; i < KEY_MAP_FILE_BYTES; i++) {
+        int c = fgetc(file);
+        if (c == EOF) break;
+        bytes[i] = uint8_t(c);
+    }
+    fclose(file);
+#if VANDOR_BUILD == 8
+    bool announce = settings.run_mode == 0;
+#else
+    bool announce = settings.verbose != 0;
+#endif
+    if (announce) console_printf("Loaded keyboard definition : %s\r\n", file_name);
+}
+
+void reset_keyboard_state() {
+    for (KeyMapEntry& entry : key_map) entry = {NO_KEY, NO_KEY};
+    for (const DefaultKey& key : default_keys) key_map[key.scan_code] = key.entry;
+    last_scan_code = 0;
+    function_key_down = 0;
+    pc_shift_down = 0;
+    ctrl_mask = 0xFF;
+}
+
+// The default table is in place before anything reads it.
+static const bool keyboard_ready = (reset_keyboard_state(), true);
