@@ -1,0 +1,87 @@
+// File I/O menu choice 1: bind a disk image file to drive 0 or 1, make a
+// new empty image, or leave the drive without one.
+#include <cstdio>
+
+#include "emulator/frontend/menus.h"
+#include "emulator/machine/disk.h"
+#include "emulator/machine/memory.h"
+#include "emulator/pc/console.h"
+
+namespace {
+
+constexpr int KEY_ESC = 0x1B;
+constexpr long NEW_IMAGE_BYTES = 102400;   // 40 tracks of 10 sectors of 256 bytes
+const char* const INDENT = "               ";
+
+// A new image is all zero bytes; false when it could not be written whole.
+bool create_empty_image(const char* name) {
+    FILE* file = std::fopen(name, "wb");
+    if (!file) return false;
+    static const uint8_t zeros[256] = {};
+    bool ok = true;
+    for (long done = 0; ok && done < NEW_IMAGE_BYTES; done += sizeof zeros)
+        ok = std::fwrite(zeros, 1, sizeof zeros, file) == sizeof zeros;
+    return std::fclose(file) == 0 && ok;
+}
+
+// Asks before creating; null when the drive is to stay without an image.
+FILE* create_image_on_request(const char* name) {
+    console_printf("\r\n\n%sDISK niet gevonden, AANMAKEN (j/n) ? ", INDENT);
+    int key;
+    do {
+        key = read_menu_key();
+        if (key == 'J') key = 'j';
+        if (key == 'N') key = 'n';
+    } while (key != 'j' && key != 'n');
+    console_putc(static_cast<char>(key));
+    if (key == 'n') return nullptr;
+    FILE* image = create_empty_image(name) ? std::fopen(name, "r+b") : nullptr;
+    if (!image) {
+        console_printf("\r\n\n%s*** Disk kan niet aangemaakt worden ***", INDENT);
+        wait_for_key();
+    }
+    return image;
+}
+
+}  // namespace
+
+void disk_image_dialog() {
+    console_clear();
+    draw_title_box(15, "   Atom Diskette (bestand) Openen / Sluiten   ", "");
+    console_printf("\r\n\n%sGeef DriveNummer (0/1) voor ATOM Diskette : ", INDENT);
+    int key;
+    do {
+        key = read_menu_key();
+        if (key == KEY_ESC) return;
+    } while (key != '0' && key != '1');
+    int drive = key - '0';
+    console_printf("%d\r\n\n", drive);
+    bind_disk_image(drive, nullptr);
+
+    console_printf("%sGeef Bestandsnaam van ATOM Diskette : \r\n\n%s>", INDENT, INDENT);
+#if VANDOR_BUILD != 8
+    console_printf("\r%s>", INDENT);
+#endif
+    int length = FILE_NAME_BUFFER_CHARS;
+    if (input_line(file_name_buffer, length) == KEY_ESC) return;
+#if VANDOR_BUILD != 8
+    if (name_has_wildcard(file_name_buffer) && pick_file_keeping_screen(file_name_buffer) == 2)
+        return;
+    console_printf("%s", file_name_buffer);
+#endif
+
+    FILE* image = nullptr;
+    if (length > 0) {
+        image = std::fopen(file_name_buffer, "r+b");
+        if (!image && file_exists(file_name_buffer)) {
+            // It is there but will not open for writing: creating it afresh
+            // would wipe a disk that is only protected.
+            console_printf("\r\n\n%s*** Disk kan niet geopend worden ***", INDENT);
+            wait_for_key();
+        } else if (!image) {
+            image = create_image_on_request(file_name_buffer);
+        }
+    }
+    bind_disk_image(drive, image);
+    write_byte(0x00EE, read_byte(0x00EE) & 0x7F);
+}

@@ -1,0 +1,81 @@
+// The monitor's file commands: l loads a raw image or an Intel hex file
+// through the loaders, w writes a block of memory to a file.
+#include <cstdint>
+#include <cstdio>
+#include <sys/stat.h>
+
+#include "emulator/frontend/loaders.h"
+#include "emulator/machine/memory.h"
+#include "emulator/monitor/monitor_session.h"
+#include "emulator/pc/console.h"
+
+namespace {
+
+bool file_exists(const char* name) {
+    struct stat info;
+    return stat(name, &info) == 0;
+}
+
+}  // namespace
+
+void monitor_load() {
+    MonitorSession& m = monitor_session;
+    console_puts("\r\n");
+    char letter;
+    char name[sizeof m.line] = "";
+    char type = 'b';
+    // Fields stop at the first that does not fit: "l f i" leaves the
+    // address as it was and the type at b, while "l f b" reads b as address B.
+    int fields = std::sscanf(m.line, "%c %s %x %c", &letter, name, &m.number, &type);
+    if (!m.has_argument || fields < 2)
+        console_puts(">> No file <<\r\n");
+    else if (!file_exists(name))
+        console_printf("File '%s' : ** Not found **\r\n", name);
+    else if (type == 'i' || type == 'I')
+        load_intel_hex(name);
+    else
+        load_binary(name, static_cast<uint16_t>(m.number));
+    console_puts("\r\n");
+}
+
+void monitor_write() {
+    MonitorSession& m = monitor_session;
+    console_puts("\r\n");
+    char letter;
+    char name[sizeof m.line] = "";
+    unsigned start_field = 0;
+    unsigned long size_field = 0;
+    int fields = std::sscanf(m.line, "%c %s %x %lx", &letter, name, &start_field, &size_field);
+    // Addresses are 16 bits and the size a 32-bit signed long, as typed on DOS.
+    uint16_t start = static_cast<uint16_t>(start_field);
+    int32_t size = static_cast<int32_t>(static_cast<uint32_t>(size_field));
+    if (start == 0) start = static_cast<uint16_t>(read_byte(0x0012) * 256);
+    if (size == 0) {
+        uint16_t top = static_cast<uint16_t>(read_byte(0x000D) + 256 * read_byte(0x000E));
+        size = static_cast<int16_t>(static_cast<uint16_t>(top - start));
+    }
+    if (!m.has_argument || fields < 2) {
+        console_puts(">> No file <<\r\n");
+    } else {
+        console_printf(">> Write to file '%s' : ", name);
+        FILE* file = std::fopen(name, "wb");
+        if (!file) {
+            console_puts("** Open error **\r\n");
+        } else {
+            int64_t count = size;
+            if (int64_t{start} + size > 0x10000) count = 0x10000 - int64_t{start};
+            static uint8_t block[0x10000];
+            long written = 0;
+            for (int64_t i = 0; i < count; i++)
+                block[written++] = read_byte(static_cast<uint16_t>(start + i));
+            bool ok = std::fwrite(block, 1, static_cast<size_t>(written), file) ==
+                      static_cast<size_t>(written);
+            ok = std::fclose(file) == 0 && ok;
+            if (ok)
+                console_printf("Saved %ld bytes\r\n", written);
+            else
+                console_puts("** Write error **\r\n");
+        }
+    }
+    console_puts("\r\n");
+}
