@@ -161,6 +161,7 @@ static uint16_t choose(const PatternParts& parts, char* path, int path_size) {
 }
 
 uint16_t pick_file(char* path, int path_size) {
+  if (path_size < 1) return 1;
   PatternParts parts = split_pattern(path);
   complete_pattern(parts);
   std::string pattern = parts.directory + parts.name + parts.extension;
