@@ -6,6 +6,12 @@
 #pragma once
 #include <cstdint>
 
+// Where keys come from.  Memory: tests queue them beforehand, and waiting on
+// an empty queue is a fault.  Script: waiting lets the headless script run
+// on.  Window: the SDL thread delivers them while the emulator thread waits.
+enum HostKind : uint8_t { HOST_MEMORY, HOST_SCRIPT, HOST_WINDOW };
+extern HostKind host_kind;              // set once, before the session starts
+
 // Install/remove keyboard_interrupt as the interrupt-9 handler.
 void install_keyboard_handler();
 void restore_keyboard_handler();
@@ -27,3 +33,7 @@ void host_poll_keyboard();
 // The user closed the window: end the run as the File I/O menu's Q does
 // (the run stops, disk images, printer and debug output are closed).
 void host_request_quit();
+bool host_quit_requested();
+
+// Back to the power-on state: empty queue, handler out, no quit (tests).
+void reset_host_keyboard();

@@ -1,0 +1,18 @@
+// The run loop's one counter beside the flag tests: instructions until the
+// host wants its turn (the script's next step, pacing, the window's quit).
+#pragma once
+#include <cstdint>
+
+extern uint32_t run_budget;
+// Cycles of the instructions run while pacing is on (the paced loop adds them).
+extern uint64_t paced_cycles;
+// Called by run_cpu when run_budget has run out; loads a new budget.
+void host_service();
+// Settle the counter after the script changed what it waits for.
+void rebudget();
+uint64_t instructions_executed();
+// 0: as fast as the host allows; N: N times a 1 MHz Atom.
+void set_emulation_speed(unsigned multiple);
+unsigned emulation_speed();
+// Pacing starts counting afresh (the run starts, or resumes after a pause).
+void restart_pacing();

@@ -1,0 +1,172 @@
+// The run loop: the host set-up around a run, the instruction loop with its
+// function keys, disk interrupt request and debug checks, and the host's
+// own turn every few instructions (script steps, pacing, the window's quit)
+// folded into one countdown so that the loop pays a single counter test.
+#include "emulator/cpu/run_budget.h"
+
+#include "emulator/cpu/cpu.h"
+#include "emulator/cpu/opcode_table.h"
+#include "emulator/cpu/run_control.h"
+#include "emulator/frontend/menus.h"
+#include "emulator/machine/disk.h"
+#include "emulator/machine/keyboard.h"
+#include "emulator/machine/memory.h"
+#include "emulator/machine/video.h"
+#include "emulator/monitor/monitor.h"
+#include "emulator/pc/console.h"
+#include "emulator/pc/host_keyboard.h"
+#include "emulator/pc/pc.h"
+
+namespace {
+// Base cycle counts; page crossings and taken branches are not added, which
+// keeps pacing within a few per cent of the real machine.
+#if VANDOR_BUILD == 8
+const uint8_t cycle_table[256] = {
+    7,6,2,8,3,3,5,5,3,2,2,2,4,4,6,6, 2,5,2,8,4,4,6,6,2,4,2,7,4,4,7,7,
+    6,6,2,8,3,3,5,5,4,2,2,2,4,4,6,6, 2,5,2,8,4,4,6,6,2,4,2,7,4,4,7,7,
+    6,6,2,8,3,3,5,5,3,2,2,2,3,4,6,6, 2,5,2,8,4,4,6,6,2,4,2,7,4,4,7,7,
+    6,6,2,8,3,3,5,5,4,2,2,2,5,4,6,6, 2,5,2,8,4,4,6,6,2,4,2,7,4,4,7,7,
+    2,6,2,6,3,3,3,3,2,2,2,2,4,4,4,4, 2,6,2,6,4,4,4,4,2,5,2,5,5,5,5,5,
+    2,6,2,6,3,3,3,3,2,2,2,2,4,4,4,4, 2,5,2,5,4,4,4,4,2,4,2,4,4,4,4,4,
+    2,6,2,8,3,3,5,5,2,2,2,2,4,4,6,6, 2,5,2,8,4,4,6,6,2,4,2,7,4,4,7,7,
+    2,6,2,8,3,3,5,5,2,2,2,2,4,4,6,6, 2,5,2,8,4,4,6,6,2,4,2,7,4,4,7,7,
+};
+#else
+const uint8_t cycle_table[256] = {
+    7,6,2,1,5,3,5,5,3,2,2,1,6,4,6,5, 2,5,5,1,5,4,6,5,2,4,2,1,6,4,6,5,
+    6,6,2,1,3,3,5,5,4,2,2,1,4,4,6,5, 2,5,5,1,4,4,6,5,2,4,2,1,4,4,6,5,
+    6,6,2,1,3,3,5,5,3,2,2,1,3,4,6,5, 2,5,5,1,4,4,6,5,2,4,3,1,8,4,6,5,
+    6,6,2,1,3,3,5,5,4,2,2,1,6,4,6,5, 2,5,5,1,4,4,6,5,2,4,4,1,6,4,6,5,
+    3,6,2,1,3,3,3,5,2,2,2,1,4,4,4,5, 2,6,5,1,4,4,4,5,2,5,2,1,4,5,5,5,
+    2,6,2,1,3,3,3,5,2,2,2,1,4,4,4,5, 2,5,5,1,4,4,4,5,2,4,2,1,4,4,4,5,
+    2,6,2,1,3,3,5,5,2,2,2,3,4,4,6,5, 2,5,5,1,4,4,6,5,2,4,3,3,4,4,7,5,
+    2,6,2,1,3,3,5,5,2,2,2,1,4,4,6,5, 2,5,5,1,4,4,6,5,2,4,4,1,4,4,7,5,
+};
+#endif
+
+void wait_for_release(uint16_t scan_code) {
+    while (last_scan_code.load() == scan_code) host_poll_keyboard();
+}
+
+template <bool PACED>
+void instruction_loop() {
+    uint16_t this_pc = 0x00FF;
+    while (!run_control.stop_requested) {
+        if (run_budget-- == 0) host_service();
+        if (function_key_down.load(std::memory_order_relaxed) == 1) dispatch_function_key();
+        if (disk_transfer_active && !(cpu.p & FLAG_I)) enter_interrupt(0xFFFA);
+        if (run_control.debug_enabled) {
+            if (cpu.pc == run_control.halt_address || run_control.step_mode) maintenance_monitor();
+            if (run_control.xray_mode) {
+                pc_wait_ms(run_control.pause_ms);
+                write_trace_line();
+            }
+        }
+        run_control.previous_pc = this_pc;
+        this_pc = cpu.pc;
+        uint8_t opcode = read_byte(cpu.pc);
+        cpu.pc = static_cast<uint16_t>(cpu.pc + 1);
+        run_control.current_opcode = opcode;
+        execute_instruction(opcode);
+        if constexpr (PACED) paced_cycles += cycle_table[opcode];
+    }
+}
+}  // namespace
+
+void run_cpu() {
+    run_control.previous_pc = 0x00FF;
+    if (emulation_speed() != 0) {
+        restart_pacing();
+        instruction_loop<true>();
+    } else {
+        instruction_loop<false>();
+    }
+}
+
+void dispatch_function_key() {
+    uint16_t scan_code = last_scan_code.load();
+    switch (scan_code) {
+    case 0x3B:   // F1: help
+    case 0x3C:   // F2: File I/O menu
+        if (disk_transfer_active) return;
+        wait_for_release(scan_code);
+        restore_keyboard_handler();
+        if (scan_code == 0x3B) help_menu();
+        else file_menu();
+        install_keyboard_handler();
+        last_scan_code.store(0);
+        break;
+    case 0x3D:   // F3: the other screen
+        wait_for_release(scan_code);
+        set_screen_mode(screen80_active ? 0 : 1);
+        break;
+    case 0x3F:   // F5: debug checks on or off
+        wait_for_release(scan_code);
+        run_control.debug_enabled = !run_control.debug_enabled;
+        break;
+    case 0x40:   // F6: monitor
+        wait_for_release(scan_code);
+        maintenance_monitor();
+        break;
+    case 0x43:   // F9: BREAK; Ctrl as it is at the release decides the start
+        wait_for_release(scan_code);
+        reset_cpu();
+        break;
+    default:
+        break;
+    }
+}
+
+void run_emulation() {
+    console_window(1, 1, PC_TEXT_COLUMNS, PC_TEXT_ROWS);
+    console_clear();
+    save_text_screen();
+    saved_cursor_column = 0;
+    saved_cursor_row = 0;
+    screen80_active = true;
+    write_byte(0xBFFE, 1);
+    reset_cpu();
+    run_control.stop_requested = false;
+    bios_keyboard_flags_417.fetch_and(static_cast<uint8_t>(~0x07));
+    bios_keyboard_flags_417.fetch_or(0x40);
+    bios_keyboard_flags_418.fetch_and(static_cast<uint8_t>(~0x61));
+    install_keyboard_handler();
+    last_scan_code.store(0);
+    run_cpu();
+    restore_keyboard_handler();
+    bios_keyboard_flags_417.fetch_and(static_cast<uint8_t>(~0x47));
+    bios_keyboard_flags_418.fetch_and(static_cast<uint8_t>(~0x61));
+    set_screen_mode(1);
+}
+
+void report_invalid_opcode() {
+    console_printf("\r\n\nInvalid Opcode (%02X) at address (%04X) (From %04X)\r\n",
+                   run_control.current_opcode, static_cast<uint16_t>(cpu.pc - 1),
+                   run_control.previous_pc);
+    run_control.step_mode = true;
+#if VANDOR_BUILD != 8
+    run_control.debug_enabled = true;
+#endif
+}
+
+void show_debug_status(int mask) {
+#if VANDOR_BUILD == 8
+    constexpr int first_row = 10;
+#else
+    constexpr int first_row = 1;
+#endif
+    struct StatusLine { int bit; const char* label; bool state; };
+    const StatusLine lines[] = {
+        {1, "Step mode ", run_control.step_mode},
+        {2, "Xray mode ", run_control.xray_mode},
+        {4, "BreakDetect ", run_control.break_detect},
+    };
+    int column = console_column();
+    int row = console_row();
+    for (int i = 0; i < 3; i++) {
+        if (!(mask & lines[i].bit)) continue;
+        console_goto(60, first_row + i);
+        console_printf("%s%s", lines[i].label, lines[i].state ? "ON \r\n" : "OFF\r\n");
+    }
+    console_goto(column, row);
+}

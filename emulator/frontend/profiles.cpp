@@ -1,0 +1,165 @@
+// The labelled profiles of VANDOR.INI: find one section and carry out its
+// key lines in order, each at once, on the same memory and settings as
+// the command line.
+#include "emulator/frontend/profiles.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "emulator/frontend/dos_files.h"
+#include "emulator/frontend/loaders.h"
+#include "emulator/frontend/messages.h"
+#include "emulator/frontend/settings.h"
+#include "emulator/machine/keyboard.h"
+#include "emulator/machine/memory.h"
+#include "emulator/pc/console.h"
+
+namespace {
+const char PROFILES_FILE[] = "VANDOR.INI";
+
+enum ProfileKey { KEY_ADDRESS, KEY_ALTBOOT, KEY_LOADBIN, KEY_LOADHEX, KEY_KEYBOARD,
+                  KEY_PRINTER, KEY_ROM, KEY_MODE, KEY_UNKNOWN };
+
+struct KeyName { const char* name; ProfileKey key; };
+const KeyName key_names[] = {
+    {"ADDRESS", KEY_ADDRESS}, {"ADRES", KEY_ADDRESS}, {"ALTBOOT", KEY_ALTBOOT},
+    {"LOADBIN", KEY_LOADBIN}, {"LAADBIN", KEY_LOADBIN},
+    {"LOADHEX", KEY_LOADHEX}, {"LAADHEX", KEY_LOADHEX},
+    {"KEYBOARD", KEY_KEYBOARD}, {"TOETSENBORD", KEY_KEYBOARD},
+    {"PRINTER", KEY_PRINTER}, {"SPOOL", KEY_PRINTER},
+    {"SCHAKEL", KEY_ROM}, {"ROM", KEY_ROM}, {"SWITCH", KEY_ROM},
+    {"MODE", KEY_MODE}, {"RUNMODE", KEY_MODE},
+};
+
+struct ProfileState {
+    uint16_t load_address = 0x2900;   // for a LOADBIN before any address line
+    uint16_t bank = 7;
+};
+
+// One line as DOS's text mode reads it: without its line end (CR LF or
+// LF), Ctrl-Z ending the file; a last line without a line end counts.
+bool read_line(FILE* file, std::string& line) {
+    line.clear();
+    int c;
+    bool any = false;
+    while ((c = fgetc(file)) != EOF && c != 0x1A) {
+        any = true;
+        if (c == '\n') break;
+        line += static_cast<char>(c);
+    }
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    return any;
+}
+
+std::string upper(const std::string& text) {
+    std::string result = text;
+    for (char& c : result) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
+    return result;
+}
+
+ProfileKey find_key(const std::string& key) {
+    for (const KeyName& entry : key_names)
+        if (key == entry.name) return entry.key;
+    return KEY_UNKNOWN;
+}
+
+void carry_out(ProfileKey key, const std::string& value, ProfileState& state) {
+    unsigned number;
+    int decimal;
+    switch (key) {
+    case KEY_ADDRESS:
+        if (sscanf(value.c_str(), "%x", &number) == 1) state.load_address = static_cast<uint16_t>(number);
+        break;
+    case KEY_ALTBOOT:
+        if (sscanf(value.c_str(), "%x", &number) == 1) settings.alt_boot_address = static_cast<uint16_t>(number);
+        if (show_load_messages())
+            console_printf("Alternate Boot Address = %04X\r\n", settings.alt_boot_address);
+        break;
+    case KEY_LOADBIN:
+        load_binary(value.c_str(), state.load_address);
+        break;
+    case KEY_LOADHEX:
+        load_intel_hex(value.c_str());
+        break;
+    case KEY_KEYBOARD: {
+        char resolved[4096];
+        dos_resolve_name(value.c_str(), resolved, sizeof resolved);
+        load_key_map(resolved);
+        break;
+    }
+    case KEY_PRINTER:
+        if (value.size() >= sizeof settings.printer_name) {
+            screen_error("Printer name too long (max %d characters): %s\n",
+                         static_cast<int>(sizeof settings.printer_name) - 1, value.c_str());
+            break;
+        }
+        settings.printer_enabled = 1;
+        snprintf(settings.printer_name, sizeof settings.printer_name, "%s", value.c_str());
+        break;
+    case KEY_ROM:
+        state.load_address = 0xA000;
+        if (sscanf(value.c_str(), "%d", &decimal) == 1) state.bank = static_cast<uint16_t>(decimal);
+        write_byte(0xBFFF, static_cast<uint8_t>(state.bank));
+        if (show_load_messages()) console_printf("Eprom selected : %d\r\n", state.bank);
+        break;
+    case KEY_MODE: {
+        char first = static_cast<char>(toupper(static_cast<unsigned char>(value.empty() ? 0 : value[0])));
+#if VANDOR_BUILD == 8
+        if (first == 'M') settings.run_mode = 0;
+        if (first == 'F' || first == 'R') settings.run_mode = 1;
+#else
+        if (first == 'D' || first == 'Y') settings.verbose = 1;
+#endif
+        break;
+    }
+    case KEY_UNKNOWN:
+        break;
+    }
+}
+
+// A key line: the key up to a space, "=" or the end, spaces, "=", spaces,
+// and the value to the end of the line (trailing blanks included).
+void key_line(const std::string& line, ProfileState& state) {
+    size_t at = 0;
+    while (at < line.size() && line[at] == ' ') at++;
+    size_t key_start = at;
+    while (at < line.size() && line[at] != ' ' && line[at] != '=') at++;
+    std::string key = upper(line.substr(key_start, at - key_start));
+    if (key.empty()) return;
+    ProfileKey known = find_key(key);
+    if (known == KEY_UNKNOWN) {
+        screen_error("Unknown parameter : %s\n", line.c_str());
+        return;
+    }
+    while (at < line.size() && line[at] == ' ') at++;
+    if (at >= line.size() || line[at] != '=') return;
+    at++;
+    while (at < line.size() && line[at] == ' ') at++;
+    carry_out(known, line.substr(at), state);
+}
+}  // namespace
+
+uint16_t load_profile(const char* label) {
+    FILE* file = dos_fopen(PROFILES_FILE, "rb");
+    if (!file) fatal_error(1, "\nCan't open %s\n\n", PROFILES_FILE);
+    std::string bracketed = upper(std::string("[") + label + "]");
+    uint16_t result = 0;
+    bool found = false;
+    ProfileState state;
+    std::string line;
+    while (read_line(file, line)) {
+        if (!found) {
+            found = upper(line).compare(0, bracketed.size(), bracketed) == 0;
+            continue;
+        }
+        result = 1;
+        if (!line.empty() && line[0] == '[') break;
+        if (!line.empty() && line[0] == ';') continue;
+        key_line(line, state);
+    }
+    fclose(file);
+    if (!found) fatal_error(1, "Label %s not found\n", bracketed.c_str());
+    return result;
+}

@@ -1,0 +1,19 @@
+// Headless runs driven by a script file: timed key presses, waits counted
+// in instructions, and dumps of the screens and memory.
+#pragma once
+#include <cstdint>
+
+// Read and check the whole script; false after a message naming the line.
+bool load_script(const char* path);
+// The instruction budget ran out: the pending wait is over.
+void script_wait_over();
+// The emulator waits for or polls the keyboard outside instruction
+// execution: the pending wait ends at once and the script goes on to its
+// next wait.  script_run_until_key returns once a key is in the BIOS queue.
+void script_run_until_key();
+void script_poll();
+// After the run: the output lines (text, atom, shot, mem) that are left are
+// still written, so that a script can look at the screen the run ended on.
+void script_finish();
+// Instructions left of the pending wait (0: none pending).
+uint64_t script_wait_left();
