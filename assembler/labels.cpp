@@ -1,0 +1,134 @@
+// plex label table: definition in pass 1, lookup in both passes, the
+// stable sort by first character between the passes.  A hash of names to
+// the first entry of that name gives the same answer as the linear scans
+// the format describes, without their cost on big sources.
+#include "assembler/plex.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+Label labels[MAX_LABELS];
+int label_count;
+int exported_count;
+
+namespace {
+
+constexpr int HASH_SIZE = 8192;        // power of two, well above MAX_LABELS
+int16_t hash_slots[HASH_SIZE];         // entry position + 1, 0 for empty
+int next_id = 1;
+
+uint32_t hash_name(const char* s)
+{
+    uint32_t h = 2166136261u;
+    while (*s) h = (h ^ static_cast<uint8_t>(*s++)) * 16777619u;
+    return h;
+}
+
+int hash_find(const char* name)
+{
+    uint32_t i = hash_name(name) & (HASH_SIZE - 1);
+    while (hash_slots[i]) {
+        int pos = hash_slots[i] - 1;
+        if (strcmp(labels[pos].name, name) == 0) return pos;
+        i = (i + 1) & (HASH_SIZE - 1);
+    }
+    return -1;
+}
+
+// Keeps the earliest entry of a name: lookups must return the first match.
+void hash_insert(int pos)
+{
+    uint32_t i = hash_name(labels[pos].name) & (HASH_SIZE - 1);
+    while (hash_slots[i]) {
+        if (strcmp(labels[hash_slots[i] - 1].name, labels[pos].name) == 0) return;
+        i = (i + 1) & (HASH_SIZE - 1);
+    }
+    hash_slots[i] = static_cast<int16_t>(pos + 1);
+}
+
+void full_name(const char* name, char* out)
+{
+    if (name[0] == '_') snprintf(out, TEXT_SIZE * 2, "%s.%s", run.module, name);
+    else snprintf(out, TEXT_SIZE * 2, "%s", name);
+    if (opt.ignore_case)
+        for (char* p = out; *p; p++)
+            if (*p >= 'a' && *p <= 'z') *p = static_cast<char>(*p - 32);
+}
+
+} // namespace
+
+void labels_reset()
+{
+    for (int i = 0; i < label_count; i++) free(labels[i].name);
+    label_count = 0;
+    exported_count = 0;
+    memset(hash_slots, 0, sizeof hash_slots);
+}
+
+int label_lookup(const char* name)
+{
+    char full[TEXT_SIZE * 2];
+    full_name(name, full);
+    return hash_find(full);
+}
+
+int label_define(const char* name, int32_t value)
+{
+    char full[TEXT_SIZE * 2];
+    full_name(name, full);
+    if ((opt.strict & 4) && hash_find(full) >= 0) {
+        report_error("Duplicate label:", full, nullptr, 0);
+        return -1;
+    }
+    Label* l = &labels[label_count];
+    l->value = value;
+    l->flags = static_cast<uint16_t>((lst.segment & 0x0E) | (name[0] == '_' ? LABEL_LOCAL : 0));
+    l->name = strdup(full);
+    if (!l->name) {
+        fputs("Cannot malloc for label storage.\n", stdout);
+        fatal(2, nullptr);
+    }
+    l->id = next_id++;
+    if (opt.trace) {
+        fprintf(stderr, "Malloc %x %s\n", l->id, l->name);
+        fflush(stderr);
+    }
+    hash_insert(label_count);
+    label_count++;
+    return 0;
+}
+
+void labels_sort()
+{
+    if (opt.trace) {
+        fprintf(stderr, "sort: sorting %d labels\n", label_count);
+        // The trace shows the shaker passes, so run them for real here.
+        int top = 0, bot = label_count - 1;
+        while (top < bot) {
+            int last = top;
+            for (int i = top; i < bot; i++)
+                if (static_cast<int8_t>(labels[i].name[0]) > static_cast<int8_t>(labels[i + 1].name[0])) {
+                    std::swap(labels[i], labels[i + 1]);
+                    last = i;
+                }
+            bot = last;
+            last = bot;
+            for (int i = bot; i > top; i--)
+                if (static_cast<int8_t>(labels[i - 1].name[0]) > static_cast<int8_t>(labels[i].name[0])) {
+                    std::swap(labels[i - 1], labels[i]);
+                    last = i;
+                }
+            top = last;
+            fprintf(stderr, "n=%d top=%d bot=%d Lab0=%s Labn=%s\n", label_count, top, bot, labels[0].name,
+                    labels[label_count - 1].name);
+        }
+        fflush(stderr);
+    } else {
+        std::stable_sort(labels, labels + label_count, [](const Label& a, const Label& b) {
+            return static_cast<int8_t>(a.name[0]) < static_cast<int8_t>(b.name[0]);
+        });
+    }
+    memset(hash_slots, 0, sizeof hash_slots);
+    for (int i = 0; i < label_count; i++) hash_insert(i);
+}

@@ -1,0 +1,85 @@
+// plex object output: stretches of the memory image as Intel hex, MOS
+// Technology or Motorola S1 records (CR LF line ends), or raw bytes.
+#include "assembler/plex.h"
+
+#include <cstdlib>
+
+namespace {
+
+const char digits[] = "0123456789ABCDEF";
+char* record;                 // room for the longest record the -o value allows
+
+char* put_hex(char* p, unsigned v, int n)
+{
+    for (int i = n - 1; i >= 0; i--) *p++ = digits[(v >> (4 * i)) & 0xF];
+    return p;
+}
+
+} // namespace
+
+void object_write_range(uint32_t start, uint32_t end)
+{
+    if (start == end || !run.object) return;
+    if (opt.object_format == 3) {
+        for (uint32_t a = start; a < end; a++) fputc(run.image[a & 0xFFFF], run.object);
+        return;
+    }
+    if (!record) {
+        record = static_cast<char*>(malloc(2 * 65536 + 32));
+        if (!record) fatal(2, "\nHeap overflow in allocating opbuf\n");
+    }
+    for (uint32_t a = start; a < end;) {
+        uint32_t count = static_cast<uint32_t>(opt.bytes_per_record);
+        if (end - a < count) count = end - a;
+        if (count == 0) return;
+        unsigned addr = a & 0xFFFF;
+        unsigned sum = count + (addr >> 8) + (addr & 0xFF);
+        char* p = record;
+        switch (opt.object_format) {
+        case 1:
+            *p++ = ';';
+            p = put_hex(p, count, 2);
+            p = put_hex(p, addr, 4);
+            break;
+        case 2:
+            *p++ = 'S';
+            *p++ = '1';
+            p = put_hex(p, count + 3, 2);
+            p = put_hex(p, addr, 4);
+            sum += 3;
+            break;
+        default:
+            *p++ = ':';
+            p = put_hex(p, count, 2);
+            p = put_hex(p, addr, 4);
+            *p++ = '0';
+            *p++ = '0';
+            break;
+        }
+        for (uint32_t i = 0; i < count; i++) {
+            unsigned b = run.image[(a + i) & 0xFFFF];
+            sum += b;
+            p = put_hex(p, b, 2);
+        }
+        switch (opt.object_format) {
+        case 1: p = put_hex(p, sum & 0xFFFF, 4); break;
+        case 2: p = put_hex(p, ~sum & 0xFF, 2); break;
+        default: p = put_hex(p, (0x100 - (sum & 0xFF)) & 0xFF, 2); break;
+        }
+        *p++ = '\r';
+        *p++ = '\n';
+        fwrite(record, 1, static_cast<size_t>(p - record), run.object);
+        a += count;
+    }
+}
+
+void object_write_trailer()
+{
+    if (!run.object) return;
+    switch (opt.object_format) {
+    case 0: fputs(":00000001FF\r\n", run.object); break;
+    case 1: fputs(";00\r\n", run.object); break;
+    case 2: fputs("S9030000FC\r\n", run.object); break;
+    default: break;
+    }
+}

@@ -1,0 +1,185 @@
+// plex: the records shared by every part of the cross assembler, and the
+// operations each part offers the others.  One run state, one table, one
+// label table and one macro table live for the whole run.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+// ---- limits the user can see ----
+constexpr int MAX_LINE = 256;          // bytes of a source line, line feed included
+constexpr int MAX_ROWS = 600;          // instruction table rows
+constexpr int MAX_LABELS = 2000;
+constexpr int MAX_MACROS = 1000;
+constexpr int MAX_ARGS = 31;           // BYTE and WORD arguments
+constexpr int MAX_MACRO_PARAMS = 10;
+constexpr int MAX_WILD_ARGS = 8;       // argument texts kept per instruction
+constexpr int TEXT_SIZE = 512;         // work buffers: room for any line plus margin
+
+// ---- run settings from the option flags ----
+struct AsmOptions {
+    char table_name[TEXT_SIZE];
+    int object_format;        // 0 Intel, 1 MOS Technology, 2 Motorola, 3 binary
+    int contiguous;
+    int bytes_per_record;
+    int listing_on;
+    int paging;
+    int page_length;
+    int label_table;
+    int long_labels;
+    int hide_locals;
+    int hex_table;
+    int symbol_file;
+    int avsym_form;
+    int show_expanded;
+    int ignore_case;
+    unsigned strict;          // bit mask of optional checks
+    unsigned class_mask;
+    int read_buffer_size;
+    int trace;
+    int statistics;
+};
+
+struct RunState {
+    int pass;
+    uint32_t lc;              // location counter, address units
+    uint32_t stmt_lc;         // location counter at the start of the statement
+    uint32_t lowest_origin;
+    uint32_t highest;
+    uint32_t run_start;       // start of the pending object record run
+    int code_emitted;
+    int errors;
+    int line_number;
+    int depth;                // file nesting depth
+    int skipping;             // conditional skip flag
+    int end_seen;
+    int stmt_is_instruction;
+    char module[TEXT_SIZE];
+    char file_names[5][TEXT_SIZE];
+    const char* current_file; // name of the file being read, for error lines
+    uint8_t* image;           // 65,536 bytes
+    FILE* object;
+    FILE* listing;
+    int write_failed;
+    long total_lines;
+};
+
+struct InstrRule {
+    char* mnemonic;
+    char* pattern;
+    uint32_t opcode;
+    uint8_t opcode_bytes;
+    uint8_t arg_bytes;
+    uint16_t modifier;
+    uint8_t class_bits;
+    uint8_t shift;
+    uint16_t or_mask;
+    uint8_t same_mnemonic;
+    int16_t next_same;        // next row with this mnemonic, -1 at the last
+};
+
+struct TableSettings {
+    int msfirst;
+    int unit;                 // 1 byte, 2 for WORDADDRS
+    char wildcard;
+    char header_title[TEXT_SIZE];
+};
+
+struct Label {
+    int32_t value;
+    uint16_t flags;           // bit 0 exported, bits 1-3 segment, bit 4 local
+    int id;
+    char* name;
+};
+
+constexpr uint16_t LABEL_EXPORTED = 1;
+constexpr uint16_t LABEL_LOCAL = 16;
+
+struct ListingState {
+    int lines_on_page;
+    int page;
+    int codes;
+    int word_msfirst;         // byte order of WORD (LSFIRST/MSFIRST directives)
+    int segment;              // segment type for new labels
+    char title[TEXT_SIZE];
+};
+
+extern AsmOptions opt;
+extern RunState run;
+extern TableSettings tab;
+extern InstrRule rules[MAX_ROWS];
+extern int rule_count;
+extern uint16_t mnemonic_index[1024];
+extern Label labels[MAX_LABELS];
+extern int label_count;
+extern int exported_count;
+extern ListingState lst;
+extern int macro_count;
+
+// driver
+int plex_main(int argc, char** argv);
+void fatal(int status, const char* message);
+void options_reset();
+
+// source reader
+struct LineReader;
+LineReader* reader_open(const char* name);
+int reader_next(LineReader* r, char* line);   // 1 with a line, 0 at the end
+void reader_close(LineReader* r);
+void read_source_file(const char* name);
+
+// instruction table
+void load_table(const char* name);
+void add_row(const char* text);
+int mnemonic_key(const char* m);
+
+// statements
+void assemble_line(char* line);
+int unquote(char* text);
+
+// macros
+void macro_define(const char* text);
+void macro_continue(const char* text);
+int macro_is_defined(const char* name);
+void macro_expand(const char* line, char* out);
+
+// expressions
+int32_t evaluate(const char* text);
+
+// instructions
+struct Encoded {
+    uint32_t opcode;
+    int opcode_bytes;
+    int arg_bytes;
+    int32_t value;
+    int nargs;
+    int error;                // 0, 2 unrecognized instruction, 3 unrecognized argument
+    uint16_t modifier;
+    uint8_t shift;
+    uint16_t or_mask;
+    char args[MAX_WILD_ARGS][TEXT_SIZE];
+};
+void encode(char* mnemonic, const char* operand, Encoded* e);
+void emit(const Encoded* e);
+
+// labels
+int label_define(const char* name, int32_t value);
+int label_lookup(const char* name);
+void labels_sort();
+void labels_reset();
+
+// object output
+void object_write_range(uint32_t start, uint32_t end);
+void object_write_trailer();
+
+// listing and messages
+void report_error(const char* message, const char* detail, const char* file, int pass2_only);
+void write_console(const char* text);
+void write_listing(const char* text);
+void new_page();
+void list_statement(int line_number, uint32_t location, int nbytes, const char* text, char marker);
+void write_label_table();
+void write_hex_table(uint32_t start, uint32_t end);
+void write_export_file();
+void write_symbol_file();
+void close_output(FILE* f, const char* name);

@@ -1,0 +1,233 @@
+// plex instruction table: finds and reads the table file of a processor,
+// stores its rows in read order with the index by the first two letters
+// of the mnemonic, and applies the table's own settings.
+#include "assembler/plex.h"
+
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <unistd.h>
+
+InstrRule rules[MAX_ROWS];
+int rule_count;
+uint16_t mnemonic_index[1024];
+TableSettings tab;
+
+namespace {
+
+char previous_mnemonic[TEXT_SIZE];
+int string_id = 1;
+char empty_text[1] = "";
+
+bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+int hex_digit(char c)
+{
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+}
+
+const char* skip_blanks(const char* p)
+{
+    while (is_blank(*p)) p++;
+    return p;
+}
+
+uint32_t read_hex(const char*& p, int* digits)
+{
+    uint32_t v = 0;
+    int n = 0;
+    while (hex_digit(*p) >= 0) {
+        v = (v << 4) | static_cast<uint32_t>(hex_digit(*p++));
+        n++;
+    }
+    if (digits) *digits = n;
+    return v;
+}
+
+char* store_text(const char* s, size_t n)
+{
+    if (n == 0) return empty_text;
+    char* copy = static_cast<char*>(malloc(n + 1));
+    if (!copy) {
+        fputs("Cannot malloc for string storage.\n", stdout);
+        fatal(2, nullptr);
+    }
+    memcpy(copy, s, n);
+    copy[n] = 0;
+    if (opt.trace) {
+        fprintf(stderr, "Malloc %x %s\n", string_id, copy);
+        fflush(stderr);
+    }
+    string_id++;
+    return copy;
+}
+
+void free_rows()
+{
+    for (int i = 0; i < rule_count; i++) {
+        if (rules[i].mnemonic != empty_text) free(rules[i].mnemonic);
+        if (rules[i].pattern != empty_text) free(rules[i].pattern);
+    }
+    rule_count = 0;
+}
+
+// The table directory installed with the program: build/bin/plex finds
+// build/../tables, that is ../../tables from the executable.
+bool installed_table_path(const char* file, char* out, size_t size)
+{
+    char exe[PATH_MAX];
+    ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+    if (n > 0) {
+        exe[n] = 0;
+        char* slash = strrchr(exe, '/');
+        if (slash) {
+            *slash = 0;
+            snprintf(out, size, "%s/../../tables/%s", exe, file);
+            if (access(out, R_OK) == 0) return true;
+        }
+    }
+#ifdef PLEX_TABLES_DIR
+    snprintf(out, size, "%s/%s", PLEX_TABLES_DIR, file);
+    if (access(out, R_OK) == 0) return true;
+#endif
+    return false;
+}
+
+} // namespace
+
+int mnemonic_key(const char* m)
+{
+    return (m[0] & 31) * 32 + (m[0] ? (m[1] & 31) : 0);
+}
+
+void add_row(const char* text)
+{
+    if (rule_count >= MAX_ROWS) {
+        fputs("plex: Max number of instructions exceeded\n", stdout);
+        fatal(4, nullptr);
+    }
+    if (!(text[0] >= 'A' && text[0] <= 'Z')) return;
+    int key = mnemonic_key(text);
+    if (mnemonic_index[key] > rule_count) mnemonic_index[key] = static_cast<uint16_t>(rule_count);
+
+    InstrRule* r = &rules[rule_count];
+    memset(r, 0, sizeof *r);
+    const char* p = text;
+    const char* start = p;
+    while (*p && !is_blank(*p)) p++;
+    r->mnemonic = store_text(start, static_cast<size_t>(p - start));
+    p = skip_blanks(p);
+    if (*p == '"') {
+        r->pattern = empty_text;
+        p += p[1] ? 2 : 1;
+    } else {
+        start = p;
+        while (*p && !is_blank(*p)) p++;
+        r->pattern = store_text(start, static_cast<size_t>(p - start));
+    }
+    p = skip_blanks(p);
+    const char* digits_start = p;
+    int digits = 0;
+    read_hex(p, &digits);
+    // Five or more digits: the last four are the low half, the rest the high half.
+    uint32_t lo = 0, hi = 0;
+    for (int i = 0; i < digits; i++) {
+        uint32_t d = static_cast<uint32_t>(hex_digit(digits_start[i]));
+        if (i < digits - 4) hi = ((hi << 4) | d) & 0xFFFF;
+        else lo = (lo << 4) | d;
+    }
+    r->opcode = (hi << 16) | lo;
+    r->opcode_bytes = static_cast<uint8_t>(digits / 2);
+    p = skip_blanks(p);
+    uint32_t total = read_hex(p, nullptr);
+    r->arg_bytes = static_cast<uint8_t>(total - r->opcode_bytes);
+    p = skip_blanks(p);
+    if (*p) {
+        uint16_t hiChar = static_cast<uint8_t>(p[0]);
+        uint16_t loChar = static_cast<uint8_t>(p[1] && !is_blank(p[1]) ? p[1] : ' ');
+        r->modifier = static_cast<uint16_t>((hiChar << 8) | loChar);
+        p++;
+        while (*p && !is_blank(*p)) p++;
+    }
+    p = skip_blanks(p);
+    r->class_bits = 1;
+    if (*p) r->class_bits = static_cast<uint8_t>(read_hex(p, nullptr));
+    p = skip_blanks(p);
+    if (*p >= '0' && *p <= '9') {
+        r->shift = static_cast<uint8_t>(read_hex(p, nullptr));
+        p = skip_blanks(p);
+        if (*p) r->or_mask = static_cast<uint16_t>(read_hex(p, nullptr));
+    }
+    r->same_mnemonic = strcmp(r->mnemonic, previous_mnemonic) == 0;
+    snprintf(previous_mnemonic, sizeof previous_mnemonic, "%s", r->mnemonic);
+
+    // Link rows of one mnemonic so matching walks only those rows.
+    r->next_same = -1;
+    for (int i = rule_count - 1; i >= 0; i--)
+        if (strcmp(rules[i].mnemonic, r->mnemonic) == 0) {
+            if (rules[i].next_same < 0) rules[i].next_same = static_cast<int16_t>(rule_count);
+            break;
+        }
+
+    if (opt.trace) {
+        fprintf(stderr, "%-6s %-10s %4x %x %x  %c%c %x %x %x\n", r->mnemonic, r->pattern, r->opcode & 0xFFFF,
+                r->opcode_bytes, r->arg_bytes, r->modifier >> 8 ? r->modifier >> 8 : ' ',
+                (r->modifier & 0x7F) ? r->modifier & 0x7F : ' ', r->class_bits, r->shift, r->or_mask);
+        fflush(stderr);
+    }
+    rule_count++;
+}
+
+void load_table(const char* name)
+{
+    free_rows();
+    previous_mnemonic[0] = 0;
+    for (uint16_t& e : mnemonic_index) e = MAX_ROWS;
+    tab.msfirst = 0;
+    tab.unit = 1;
+    tab.wildcard = '*';
+
+    char path[PATH_MAX + 2 * TEXT_SIZE];
+    char file[TEXT_SIZE + 16];
+    snprintf(file, sizeof file, "plex%s.tab", name);
+    const char* dir = getenv("PLEXTABS");
+    if (dir) snprintf(path, sizeof path, "%s/plex%s.tab", dir, name);
+    else snprintf(path, sizeof path, "plex%s.tab", name);
+    LineReader* r = reader_open(path);
+    if (!r) {
+        char installed[2 * PATH_MAX + 2 * TEXT_SIZE];
+        if (installed_table_path(file, installed, sizeof installed)) r = reader_open(installed);
+    }
+    if (!r) {
+        printf("plex: table file open error on %s\n", path);
+        fatal(3, nullptr);
+    }
+    char line[MAX_LINE + 2];
+    if (reader_next(r, line)) {
+        char* q = strchr(line, '"');
+        if (q) {
+            q++;
+            size_t n = strcspn(q, "\"\n");
+            if (n > 255) n = 255;
+            memcpy(tab.header_title, q, n);
+            tab.header_title[n] = 0;
+        }
+    }
+    while (reader_next(r, line)) {
+        if (line[0] == '.') {
+            if (strncmp(line + 1, "MSFIRST", 7) == 0) tab.msfirst = 1;
+            if (strncmp(line + 1, "WORDADDRS", 9) == 0) tab.unit = 2;
+            if (strncmp(line + 1, "ALTWILD", 7) == 0) {
+                unsigned char c = static_cast<unsigned char>(line[8]);
+                tab.wildcard = (c > ' ' && c < 128) ? static_cast<char>(c) : '@';
+            }
+            continue;
+        }
+        add_row(line);
+    }
+    for (uint16_t& e : mnemonic_index)
+        if (e > rule_count) e = 0;
+    reader_close(r);
+}
