@@ -224,7 +224,7 @@ static bool close_image(int drive) {
 }
 
 void bind_disk_image(int drive, FILE* image) {
-    if (drive < 0 || drive > 1) return;
+    if (drive < 0 || drive > 1 || disk_drives[drive].image == image) return;   // rebinding must not close it
     if (!close_image(drive)) fprintf(stderr, "Disk image of drive %d not fully written\n", drive);
     disk_drives[drive].image = image;
 }
