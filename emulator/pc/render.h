@@ -7,7 +7,11 @@ constexpr int RENDER_WIDTH = 640;
 constexpr int RENDER_HEIGHT = 400;
 
 // Draw the current PC screen into a RENDER_WIDTH x RENDER_HEIGHT buffer of
-// 0x00RRGGBB pixels; `cursor_visible` is the blink phase of the text cursor.
-void render_pc_screen(uint32_t* pixels, bool cursor_visible);
-// Write what the PC screen shows as a PNG; false when the file cannot be written.
+// 0x00RRGGBB pixels.  `cursor_visible` is the blink phase of the text cursor,
+// `blink_visible` that of characters whose attribute has bit 7 set: the CGA
+// leaves blinking enabled in mode 3, so bit 7 blinks the character (it shows
+// only in the visible phase) and the background has the eight dark colours.
+void render_pc_screen(uint32_t* pixels, bool cursor_visible, bool blink_visible = true);
+// Write what the PC screen shows as a PNG (cursor and blinking characters
+// shown); false when the file cannot be written.
 bool write_screenshot(const char* path);

@@ -1,0 +1,102 @@
+// The CGA card and its monitor: turns the video RAM at B800 into the picture
+// a PC user saw.  Mode 4 pixels are doubled to 640x400; mode 3 text uses an
+// 8x16 console font, so 80x25 cells fill the same 640x400.
+#include "emulator/pc/render.h"
+
+#include <cstdio>
+
+#include "emulator/pc/pc.h"
+#include "emulator/pc/psf_font.h"
+
+// RGBI as the IBM colour monitor shows it: colour 6 is brown, because the
+// monitor halves the green of dark yellow.
+static const uint32_t cga_text_colours[16] = {
+    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
+    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF,
+};
+// Mode 4 as the BIOS leaves it: colour-select register 30, palette 1
+// (cyan, magenta, white) at high intensity, background black.
+static const uint32_t cga_mode4_colours[4] = {0x000000, 0x55FFFF, 0xFF55FF, 0xFFFFFF};
+
+constexpr int GLYPH_LINES = 16;
+// Underline cursor on the two lines above the cell's last, as the BIOS sets
+// it for a 16-line character box.
+constexpr int CURSOR_FIRST_LINE = 13;
+constexpr int CURSOR_LAST_LINE = 14;
+
+struct TextFont {
+    bool loaded;
+    PsfFont psf;
+};
+
+static TextFont load_text_font() {
+    TextFont font{};
+    font.loaded = load_default_console_font(GLYPH_LINES, &font.psf) && font.psf.width >= 8;
+    if (!font.loaded)
+        fprintf(stderr, "vandor: no 8x16 console font found; text shows as boxes\n");
+    return font;
+}
+
+// Loaded once, on first use, by whichever thread draws first.
+static const TextFont& text_font() {
+    static const TextFont font = load_text_font();
+    return font;
+}
+
+// One line of a glyph as 8 pixels, bit 7 leftmost.  Without a font every
+// visible character becomes a hollow box, so the screen's layout still shows.
+static uint8_t glyph_line(const TextFont& font, uint8_t code, int line) {
+    if (font.loaded) return psf_glyph(font.psf, code)[line * font.psf.row_bytes];
+    if (code == 0x00 || code == 0x20 || code == 0xFF) return 0;
+    if (line == 2 || line == 13) return 0x7E;
+    return (line > 2 && line < 13) ? 0x42 : 0;
+}
+
+static void render_text(uint32_t* pixels, bool cursor_visible, bool blink_visible) {
+    const TextFont& font = text_font();
+    const int cursor_column = pc_video.cursor_column;
+    const int cursor_row = pc_video.cursor_row;
+    for (int row = 0; row < PC_TEXT_ROWS; ++row) {
+        for (int column = 0; column < PC_TEXT_COLUMNS; ++column) {
+            const int cell = (row * PC_TEXT_COLUMNS + column) * 2;
+            const uint8_t code = pc_video.ram[cell];
+            const uint8_t attribute = pc_video.ram[cell + 1];
+            const uint32_t foreground = cga_text_colours[attribute & 0x0F];
+            const uint32_t background = cga_text_colours[(attribute >> 4) & 0x07];
+            const bool hidden = (attribute & 0x80) && !blink_visible;
+            const bool cursor_here = cursor_visible && column == cursor_column && row == cursor_row;
+            uint32_t* cell_pixels = pixels + row * GLYPH_LINES * RENDER_WIDTH + column * 8;
+            for (int line = 0; line < GLYPH_LINES; ++line) {
+                uint8_t bits = hidden ? 0 : glyph_line(font, code, line);
+                // The cursor is the character generator's output forced on,
+                // so it takes the cell's foreground colour.
+                if (cursor_here && line >= CURSOR_FIRST_LINE && line <= CURSOR_LAST_LINE) bits = 0xFF;
+                uint32_t* out = cell_pixels + line * RENDER_WIDTH;
+                for (int x = 0; x < 8; ++x) out[x] = (bits & (0x80 >> x)) ? foreground : background;
+            }
+        }
+    }
+}
+
+static void render_graphics(uint32_t* pixels) {
+    for (int y = 0; y < 200; ++y) {
+        const uint8_t* line = pc_video.ram + (y & 1) * 0x2000 + 80 * (y >> 1);
+        uint32_t* out = pixels + 2 * y * RENDER_WIDTH;
+        for (int x = 0; x < 320; ++x) {
+            const int colour = (line[x >> 2] >> (6 - 2 * (x & 3))) & 3;
+            const uint32_t rgb = cga_mode4_colours[colour];
+            out[2 * x] = out[2 * x + 1] = rgb;
+            out[RENDER_WIDTH + 2 * x] = out[RENDER_WIDTH + 2 * x + 1] = rgb;
+        }
+    }
+}
+
+void render_pc_screen(uint32_t* pixels, bool cursor_visible, bool blink_visible) {
+    // The emulator thread keeps writing while this reads, as the CRT
+    // controller reads RAM the CPU writes; a torn frame is redrawn on the
+    // next generation change.
+    if (pc_video.mode == 4)
+        render_graphics(pixels);
+    else
+        render_text(pixels, cursor_visible, blink_visible);
+}
