@@ -6,7 +6,8 @@ ASAN_BUILD ?= build-asan
 JOBS       ?= $(shell nproc)
 
 PACKAGES = cmake g++ make pkg-config libsdl2-dev libpng-dev libncurses-dev kbd console-setup-linux \
-           libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev xvfb xauth tmux
+           libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev xvfb xauth tmux \
+           console-data xdotool x11-apps
 
 .PHONY: all run test test-sanitize deps build bench clean
 
