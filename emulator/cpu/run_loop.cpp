@@ -170,3 +170,177 @@ void show_debug_status(int mask) {
     }
     console_goto(column, row);
 }
+
+#if VANDOR_BUILD == 8
+// The 0.8B build's two run routines, which its monitor calls: run_fast
+// without debug checks, run_debug with the trace window, stepping and the
+// halt address, returning to the monitor when the run stops.
+namespace {
+void clear_and_save_text_screen() {
+    console_window(1, 1, PC_TEXT_COLUMNS, PC_TEXT_ROWS);
+    console_clear();
+    save_text_screen();
+    screen80_active = true;
+}
+
+void install_for_run() {
+    bios_keyboard_flags_417.fetch_and(static_cast<uint8_t>(~0x07));
+    bios_keyboard_flags_417.fetch_or(0x40);
+    bios_keyboard_flags_418.fetch_and(static_cast<uint8_t>(~0x61));
+    install_keyboard_handler();
+    last_scan_code.store(0);
+}
+
+void end_of_run() {
+    restore_keyboard_handler();
+    bios_keyboard_flags_417.fetch_and(static_cast<uint8_t>(~0x47));
+    bios_keyboard_flags_418.fetch_and(static_cast<uint8_t>(~0x61));
+    set_screen_mode(1);
+}
+
+void menu_with_bios_keyboard(bool help) {
+    restore_keyboard_handler();
+    if (help) help_menu();
+    else file_menu();
+    install_keyboard_handler();
+    last_scan_code.store(0);
+}
+
+template <bool PACED>
+void fetch_and_execute() {
+    uint8_t opcode = read_byte(cpu.pc);
+    cpu.pc = static_cast<uint16_t>(cpu.pc + 1);
+    run_control.current_opcode = opcode;
+    execute_instruction(opcode);
+    if constexpr (PACED) paced_cycles += cycle_table[opcode];
+}
+
+int trace_column = 1, trace_row = 1;   // the trace window's cursor, kept between lines
+
+void trace_in_window() {
+    bool atom_screen = !screen80_active;
+    if (atom_screen) set_screen_mode(1);
+    int column = console_column(), row = console_row();
+    console_window(1, 17, PC_TEXT_COLUMNS, PC_TEXT_ROWS);
+    console_goto(trace_column, trace_row);
+    write_trace_line();
+    trace_column = console_column();
+    trace_row = console_row();
+    console_window(1, 1, PC_TEXT_COLUMNS, PC_TEXT_ROWS);
+    console_goto(column, row);
+    if (atom_screen) set_screen_mode(0);
+}
+
+void debug_function_keys() {
+    uint16_t scan_code = last_scan_code.load();
+    switch (scan_code) {
+    case 0x3B:
+        wait_for_release(scan_code);
+        console_puts("\r\n********** 6502 Emulator in Run mode **********\r\n"
+                     "  F2  Disk(ette) I/O Menu\r\n"
+                     "  F5  trace\r\n"
+                     "  F6  break mode on/off\r\n"
+                     "  F7  xray (debug) mode on/off\r\n"
+                     "  F8  step mode on/off\r\n"
+                     "  F9  Reset processor (BREAK)\r\n");
+        show_debug_status(7);
+        break;
+    case 0x3C:
+        if (disk_transfer_active) break;
+        wait_for_release(scan_code);
+        menu_with_bios_keyboard(false);
+        break;
+    case 0x3D:
+        wait_for_release(scan_code);
+        set_screen_mode(screen80_active ? 0 : 1);
+        break;
+    case 0x40:
+        wait_for_release(scan_code);
+        run_control.break_detect = !run_control.break_detect;
+        show_debug_status(4);
+        break;
+    case 0x41:
+        wait_for_release(scan_code);
+        run_control.xray_mode = !run_control.xray_mode;
+        show_debug_status(2);
+        break;
+    case 0x42:
+        wait_for_release(scan_code);
+        run_control.step_mode = !run_control.step_mode;
+        show_debug_status(1);
+        break;
+    case 0x43:
+        wait_for_release(scan_code);
+        reset_cpu();
+        break;
+    default:
+        break;
+    }
+}
+
+void step_wait() {
+    uint16_t scan_code;
+    while ((scan_code = last_scan_code.load()) != 0x3F && scan_code != 0x01) host_poll_keyboard();
+    wait_for_release(scan_code);
+    if (scan_code == 0x01) run_control.step_mode = false;
+}
+
+template <bool PACED>
+void fast_loop() {
+    while (!run_control.stop_requested) {
+        if (run_budget-- == 0) host_service();
+        if (function_key_down.load(std::memory_order_relaxed) == 1) {
+            uint16_t scan_code = last_scan_code.load();
+            if (scan_code == 0x43) {
+                wait_for_release(scan_code);
+                reset_cpu();
+            } else if (scan_code == 0x3D) {
+                wait_for_release(scan_code);
+                set_screen_mode(screen80_active ? 0 : 1);
+            } else if ((scan_code == 0x3C || scan_code == 0x3B) && !disk_transfer_active) {
+                wait_for_release(scan_code);
+                menu_with_bios_keyboard(scan_code == 0x3B);
+            }
+        }
+        if (disk_transfer_active && !(cpu.p & FLAG_I)) enter_interrupt(0xFFFA);
+        fetch_and_execute<PACED>();
+    }
+}
+}  // namespace
+
+void run_fast() {
+    clear_and_save_text_screen();
+    write_byte(0xBFFE, 1);
+    run_control.stop_requested = false;
+    install_for_run();
+    restart_pacing();
+    if (emulation_speed() != 0) fast_loop<true>();
+    else fast_loop<false>();
+    end_of_run();
+}
+
+void run_debug() {
+    clear_and_save_text_screen();
+    set_screen_mode(1);
+    write_byte(0xBFFE, 1);
+    install_for_run();
+    run_control.stop_requested = false;
+    trace_column = trace_row = 1;
+    restart_pacing();
+    uint16_t this_pc = run_control.previous_pc;
+    for (;;) {
+        if (run_budget-- == 0) host_service();
+        debug_function_keys();
+        if (disk_transfer_active && !(cpu.p & FLAG_I)) enter_interrupt(0xFFFA);
+        run_control.previous_pc = this_pc;
+        this_pc = cpu.pc;
+        fetch_and_execute<true>();
+        if (run_control.xray_mode) trace_in_window();
+        if (run_control.stop_requested || cpu.pc == run_control.halt_address) break;
+        if (run_control.step_mode) step_wait();
+        if (run_control.pause_ms > 0 && !run_control.step_mode && run_control.xray_mode)
+            pc_wait_ms(run_control.pause_ms);
+    }
+    end_of_run();
+}
+#endif

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "emulator/cpu/cpu.h"
 #include "emulator/cpu/run_control.h"
 #include "emulator/frontend/dos_files.h"
 #include "emulator/frontend/loaders.h"
@@ -17,6 +18,7 @@
 #include "emulator/frontend/session.h"
 #include "emulator/frontend/settings.h"
 #include "emulator/machine/memory.h"
+#include "emulator/monitor/monitor.h"
 #include "emulator/pc/console.h"
 #include "emulator/pc/host_keyboard.h"
 #include "emulator/pc/pc.h"
@@ -174,9 +176,14 @@ int emulator_session(int argc, char** argv) {
         console_puts("\r\n\nPress any key to continue");
         bios_wait_key();
     }
-    // The 0.8B build's own run routines and monitor-first start are not
-    // part of this build yet; it runs as vandor does.
+#if VANDOR_BUILD == 8
+    // The 0.8B build is organised around its monitor.
+    reset_cpu();
+    if (settings.run_mode) run_fast();
+    else maintenance_monitor();
+#else
     run_emulation();
+#endif
 
     emulator_shutdown();
     console_goto(1, 24);

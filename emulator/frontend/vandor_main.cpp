@@ -1,0 +1,78 @@
+// The program vandor (and vandor8): this port's own "--" options, then the
+// window, or a headless run with a script or without any keyboard.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "emulator/cpu/run_budget.h"
+#include "emulator/frontend/script.h"
+#include "emulator/frontend/startup.h"
+#include "emulator/pc/host_keyboard.h"
+#include "emulator/pc/pc.h"
+#include "emulator/pc/window.h"
+
+namespace {
+bool number_option(const char* word, const char* name, unsigned& value) {
+    size_t length = strlen(name);
+    if (strncmp(word, name, length) != 0) return false;
+    char* end;
+    unsigned long number = strtoul(word + length, &end, 10);
+    if (word[length] == '\0' || *end != '\0' || number == 0 || number > 1000) {
+        fprintf(stderr, "vandor: %s needs a number from 1 to 1000\n", word);
+        exit(2);
+    }
+    value = static_cast<unsigned>(number);
+    return true;
+}
+
+bool display_available() {
+    const char* x11 = getenv("DISPLAY");
+    const char* wayland = getenv("WAYLAND_DISPLAY");
+    return (x11 && *x11) || (wayland && *wayland);
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+    // Words for the emulator's own command line: everything but "--" options.
+    std::vector<char*> words{argv[0]};
+    const char* script_path = nullptr;
+    unsigned scale = 2, speed = 0;
+    bool headless = false, full_screen = false;
+    for (int i = 1; i < argc; i++) {
+        const char* word = argv[i];
+        if (strncmp(word, "--", 2) != 0) {
+            words.push_back(argv[i]);
+        } else if (strncmp(word, "--script=", 9) == 0 && word[9] != '\0') {
+            script_path = word + 9;
+        } else if (number_option(word, "--scale=", scale) || number_option(word, "--speed=", speed)) {
+        } else if (strcmp(word, "--headless") == 0) {
+            headless = true;
+        } else if (strcmp(word, "--full-screen") == 0) {
+            full_screen = true;
+        } else {
+            fprintf(stderr,
+                    "vandor: unknown option %s\n"
+                    "usage: vandor [--script=FILE] [--headless] [--speed=N] [--scale=N] [--full-screen] "
+                    "[options, files and profile labels]\n",
+                    word);
+            return 2;
+        }
+    }
+    words.push_back(nullptr);
+    int word_count = static_cast<int>(words.size()) - 1;
+
+    set_emulation_speed(speed);
+    if (script_path) {
+        if (!load_script(script_path)) return 2;
+        host_kind = HOST_SCRIPT;
+        pc_skip_waits.store(true);
+        return emulator_session(word_count, words.data());
+    }
+    if (!headless && display_available()) {
+        host_kind = HOST_WINDOW;
+        return run_window(word_count, words.data(), static_cast<int>(scale), full_screen);
+    }
+    host_kind = HOST_MEMORY;
+    return emulator_session(word_count, words.data());
+}
