@@ -190,15 +190,5 @@ void reset_keyboard_state() {
     ctrl_mask = 0xFF;
 }
 
-void keyboard_flags_run_start() {
-    bios_keyboard_flags_417 = uint8_t((bios_keyboard_flags_417 & ~0x07) | 0x40);
-    bios_keyboard_flags_418 &= uint8_t(~0x61);
-}
-
-void keyboard_flags_run_end() {
-    bios_keyboard_flags_417 &= uint8_t(~0x47);
-    bios_keyboard_flags_418 &= uint8_t(~0x61);
-}
-
 // The default table is in place before anything reads it.
 static const bool keyboard_ready = (reset_keyboard_state(), true);

@@ -27,8 +27,3 @@ extern KeyMapEntry key_map[KEY_MAP_ENTRIES];
 void keyboard_interrupt(uint8_t scan_code);
 void load_key_map(const char* file_name);
 void reset_keyboard_state();       // program-start state and the default key_map
-// The BIOS flag bytes around a run of the Atom: at the start Shift and Ctrl
-// are taken as released and Caps Lock as on (the Atom types in capitals);
-// at the end Shift, Ctrl and Caps Lock are cleared for the PC.
-void keyboard_flags_run_start();
-void keyboard_flags_run_end();

@@ -95,19 +95,6 @@ TEST_F(KeyboardTest, BiosFlagBytes) {
     EXPECT_EQ(pc_shift_down, 0);   // the arrows tell the BIOS, not the Atom's Shift
 }
 
-TEST_F(KeyboardTest, FlagBytesAroundARun) {
-    bios_keyboard_flags_417 = 0xBF;
-    bios_keyboard_flags_418 = 0xFF;
-    keyboard_flags_run_start();
-    EXPECT_EQ(bios_keyboard_flags_417, 0xF8);
-    EXPECT_EQ(bios_keyboard_flags_418, 0x9E);
-    bios_keyboard_flags_417 = 0xFF;
-    bios_keyboard_flags_418 = 0xFF;
-    keyboard_flags_run_end();
-    EXPECT_EQ(bios_keyboard_flags_417, 0xB8);
-    EXPECT_EQ(bios_keyboard_flags_418, 0x9E);
-}
-
 struct KeyMapFileTest : KeyboardTest {
     std::string path = (std::filesystem::temp_directory_path() / "vandor_keymap_test.kbd").string();
     void TearDown() override {
