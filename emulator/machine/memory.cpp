@@ -3,6 +3,8 @@
 // latch, screen switch) and the 8271 at 0A00.
 #include "emulator/machine/memory.h"
 
+#include <atomic>
+
 #include "emulator/frontend/settings.h"
 #include "emulator/machine/disk.h"
 #include "emulator/machine/keyboard.h"
@@ -15,6 +17,10 @@ uint8_t selected_bank = 7;
 uint8_t text_attribute = 0x07;
 
 constexpr unsigned SPEAKER_HZ = 2400;
+
+// Port C is shared with the keyboard handler, which runs on the window
+// thread and sets the REPT bit while the Atom flips the sync bit.
+static inline std::atomic_ref<uint8_t> port_c() { return std::atomic_ref<uint8_t>(atom_memory[0xB002]); }
 
 static inline uint8_t& eprom_byte(uint16_t address) {
     return eprom_banks[selected_bank * EPROM_BANK_SIZE + (address & 0x0FFF)];
@@ -38,7 +44,7 @@ static uint8_t read_io(uint16_t address) {
     case 0xB002:
         // Flipping the sync bit on every read lets programs that wait for
         // the vertical blank go on at once.
-        return atom_memory[0xB002] ^= 0x80;
+        return port_c().fetch_xor(0x80, std::memory_order_relaxed) ^ 0x80;
     case 0xB010:
         return bios_read_character();
     case 0xB011:
@@ -119,8 +125,13 @@ static void write_io(uint16_t address, uint8_t value) {
         write_port_a(value);
         return;
     case 0xB002:
-        atom_memory[0xB002] = uint8_t((atom_memory[0xB002] & 0xF0) | (value & 0x0F));
+    {
+        uint8_t stored = port_c().load(std::memory_order_relaxed);
+        while (!port_c().compare_exchange_weak(stored, uint8_t((stored & 0xF0) | (value & 0x0F)),
+                                               std::memory_order_relaxed)) {
+        }
         return;
+    }
     case 0xB003:
         atom_memory[0xB003] = value;
         if (value & 1) speaker_tone_on(SPEAKER_HZ);
@@ -175,7 +186,8 @@ void write_byte(uint16_t address, uint8_t value) {
 }
 
 void set_port_byte(uint16_t address, uint8_t value) {
-    if (address == 0xB001 || address == 0xB002) atom_memory[address] = value;
+    if (address == 0xB002) port_c().store(value, std::memory_order_relaxed);
+    else if (address == 0xB001) atom_memory[address] = value;
 }
 
 void reset_machine_state() {
