@@ -8,12 +8,16 @@
 #include "emulator/cpu/run_control.h"
 #include "emulator/machine/memory.h"
 
-static inline uint8_t fetch()
+// Operand fetches and address arithmetic are forced inline: in the big
+// dispatch switch the compiler would otherwise keep them as calls.
+#define CORE_INLINE [[gnu::always_inline]] static inline
+
+CORE_INLINE uint8_t fetch()
 {
     return read_byte(cpu.pc++);
 }
 
-static inline uint16_t fetch_word()
+CORE_INLINE uint16_t fetch_word()
 {
     uint8_t low = fetch();
     uint8_t high = fetch();
@@ -22,32 +26,32 @@ static inline uint16_t fetch_word()
 
 // The pointer's high byte comes from the next address without any page
 // correction, in page 0 (wrapping at FF) as in the rest of memory.
-static inline uint16_t zero_page_pointer(uint8_t at)
+CORE_INLINE uint16_t zero_page_pointer(uint8_t at)
 {
     uint8_t low = read_byte(at);
     uint8_t high = read_byte(uint8_t(at + 1));
     return low | high << 8;
 }
 
-static inline uint16_t pointer(uint16_t at)
+CORE_INLINE uint16_t pointer(uint16_t at)
 {
     uint8_t low = read_byte(at);
     uint8_t high = read_byte(uint16_t(at + 1));
     return low | high << 8;
 }
 
-static inline uint8_t immediate() { return fetch(); }
-static inline uint16_t ea_zp() { return fetch(); }
-static inline uint16_t ea_zpx() { return uint8_t(fetch() + cpu.x); }
-static inline uint16_t ea_zpy() { return uint8_t(fetch() + cpu.y); }
-static inline uint16_t ea_abs() { return fetch_word(); }
-static inline uint16_t ea_abx() { return uint16_t(fetch_word() + cpu.x); }
-static inline uint16_t ea_aby() { return uint16_t(fetch_word() + cpu.y); }
-static inline uint16_t ea_izx() { return zero_page_pointer(uint8_t(fetch() + cpu.x)); }
-static inline uint16_t ea_izy() { return uint16_t(zero_page_pointer(fetch()) + cpu.y); }
-static inline uint16_t ea_izp() { return zero_page_pointer(fetch()); }
-static inline uint16_t ea_ind() { return pointer(fetch_word()); }
-static inline uint16_t ea_iax() { return pointer(uint16_t(fetch_word() + cpu.x)); }
+CORE_INLINE uint8_t immediate() { return fetch(); }
+CORE_INLINE uint16_t ea_zp() { return fetch(); }
+CORE_INLINE uint16_t ea_zpx() { return uint8_t(fetch() + cpu.x); }
+CORE_INLINE uint16_t ea_zpy() { return uint8_t(fetch() + cpu.y); }
+CORE_INLINE uint16_t ea_abs() { return fetch_word(); }
+CORE_INLINE uint16_t ea_abx() { return uint16_t(fetch_word() + cpu.x); }
+CORE_INLINE uint16_t ea_aby() { return uint16_t(fetch_word() + cpu.y); }
+CORE_INLINE uint16_t ea_izx() { return zero_page_pointer(uint8_t(fetch() + cpu.x)); }
+CORE_INLINE uint16_t ea_izy() { return uint16_t(zero_page_pointer(fetch()) + cpu.y); }
+CORE_INLINE uint16_t ea_izp() { return zero_page_pointer(fetch()); }
+CORE_INLINE uint16_t ea_ind() { return pointer(fetch_word()); }
+CORE_INLINE uint16_t ea_iax() { return pointer(uint16_t(fetch_word() + cpu.x)); }
 
 static inline void set_flag(uint8_t flag, bool on)
 {
@@ -75,7 +79,7 @@ static inline void bit_immediate(uint8_t m)
     set_flag(FLAG_Z, (cpu.a & m) == 0);
 }
 
-static inline void compare(uint8_t r, uint8_t m)
+CORE_INLINE void compare(uint8_t r, uint8_t m)
 {
     set_flag(FLAG_C, r >= m);
     nz(r - m);
