@@ -21,10 +21,13 @@ static void wait_while_f4(bool held)
 }
 
 // F4 freezes tracing and the emulated program: a press and release stops,
-// the next press and release goes on.
+// the next press and release goes on.  Only the emulator's own keyboard
+// handler updates last_scan_code; while the host's handler is in place (the
+// monitor showing its line) a held F4 could never be seen to change, so
+// there is no pause then.
 static void pause_on_f4()
 {
-    if (last_scan_code.load() != SCAN_F4)
+    if (last_scan_code.load() != SCAN_F4 || !keyboard_handler_installed())
         return;
     wait_while_f4(true);
     wait_while_f4(false);

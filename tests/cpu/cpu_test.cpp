@@ -359,6 +359,16 @@ TEST_F(TraceTest, NoPauseWithoutF4)
     trace_at(0x1000, {0xEA});
     EXPECT_EQ(fake_key_polls, 0u);
 }
+
+// With the host's keyboard handler in place nothing would ever change
+// last_scan_code, so a held F4 must not start a wait that cannot end.
+TEST_F(TraceTest, NoPauseWhileTheHostHandlerIsInstalled)
+{
+    last_scan_code = 0x3E;
+    fake_handler_installed = false;
+    trace_at(0x1000, {0xEA});
+    EXPECT_EQ(fake_key_polls, 0u);
+}
 #endif
 
 }  // namespace

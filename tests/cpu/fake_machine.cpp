@@ -22,6 +22,7 @@ std::string fake_console_output;
 int fake_invalid_opcode_reports;
 std::vector<uint16_t> fake_key_script;
 size_t fake_key_polls;
+bool fake_handler_installed;
 
 EmulatorSettings settings;
 std::atomic<uint8_t> bios_keyboard_flags_417;
@@ -36,6 +37,7 @@ void reset_fake_machine()
     fake_invalid_opcode_reports = 0;
     fake_key_script.clear();
     fake_key_polls = 0;
+    fake_handler_installed = true;
     settings = EmulatorSettings{};
     settings.alt_boot_address = 0xFF3F;
     bios_keyboard_flags_417 = 0;
@@ -86,4 +88,9 @@ void host_poll_keyboard()
         std::fprintf(stderr, "key wait did not end after the scripted keys\n");
         std::abort();
     }
+}
+
+bool keyboard_handler_installed()
+{
+    return fake_handler_installed;
 }

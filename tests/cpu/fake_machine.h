@@ -21,5 +21,6 @@ extern int fake_invalid_opcode_reports;
 // once they run out the last one stays.
 extern std::vector<uint16_t> fake_key_script;
 extern size_t fake_key_polls;
+extern bool fake_handler_installed;   // what keyboard_handler_installed() says; true after reset
 
 void reset_fake_machine();
