@@ -1,7 +1,9 @@
 // File I/O menu choice 1: bind a disk image file to drive 0 or 1, make a
 // new empty image, or leave the drive without one.
 #include <cstdio>
+#include <sys/stat.h>
 
+#include "emulator/frontend/dos_files.h"
 #include "emulator/frontend/menus.h"
 #include "emulator/machine/disk.h"
 #include "emulator/machine/memory.h"
@@ -13,9 +15,17 @@ constexpr int KEY_ESC = 0x1B;
 constexpr long NEW_IMAGE_BYTES = 102400;   // 40 tracks of 10 sectors of 256 bytes
 const char* const INDENT = "               ";
 
+// Anything at all under that name, a directory or a device included.
+bool name_taken(const char* name) {
+    char resolved[4096];
+    dos_resolve_name(name, resolved, sizeof resolved);
+    struct stat info;
+    return stat(resolved, &info) == 0;
+}
+
 // A new image is all zero bytes; false when it could not be written whole.
 bool create_empty_image(const char* name) {
-    FILE* file = std::fopen(name, "wb");
+    FILE* file = dos_fopen(name, "wb");
     if (!file) return false;
     static const uint8_t zeros[256] = {};
     bool ok = true;
@@ -35,7 +45,7 @@ FILE* create_image_on_request(const char* name) {
     } while (key != 'j' && key != 'n');
     console_putc(static_cast<char>(key));
     if (key == 'n') return nullptr;
-    FILE* image = create_empty_image(name) ? std::fopen(name, "r+b") : nullptr;
+    FILE* image = create_empty_image(name) ? dos_fopen(name, "r+b") : nullptr;
     if (!image) {
         console_printf("\r\n\n%s*** Disk kan niet aangemaakt worden ***", INDENT);
         wait_for_key();
@@ -72,8 +82,8 @@ void disk_image_dialog() {
 
     FILE* image = nullptr;
     if (length > 0) {
-        image = std::fopen(file_name_buffer, "r+b");
-        if (!image && file_exists(file_name_buffer)) {
+        image = dos_fopen(file_name_buffer, "r+b");
+        if (!image && name_taken(file_name_buffer)) {
             // It is there but will not open for writing: creating it afresh
             // would wipe a disk that is only protected.
             console_printf("\r\n\n%s*** Disk kan niet geopend worden ***", INDENT);

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "emulator/frontend/dos_files.h"
 #include "emulator/frontend/loaders.h"
 #include "emulator/frontend/menus.h"
 #include "emulator/machine/memory.h"
@@ -98,7 +99,7 @@ void program_load_dialog() {
     if (!pick_if_wanted()) return;
     console_printf("%s", file_name_buffer);
 #endif
-    FILE* file = std::fopen(file_name_buffer, "rb");
+    FILE* file = dos_fopen(file_name_buffer, "rb");
     if (!file) {
         show_message_and_wait(LOAD_INDENT, "!!! Bestand kan niet worden geopend !!!");
         return;
@@ -164,7 +165,7 @@ void program_save_dialog() {
 
     console_printf("\r\n\n%sBestandsnaam : ", SAVE_INDENT);
     if (!read_file_name(false)) return;
-    if (file_exists(file_name_buffer)) {
+    if (dos_file_exists(file_name_buffer)) {
         console_printf("\r\n\n\a%s!!! Bestand bestaat al : Overschrijven (J/N) ? ", SAVE_INDENT);
         int key;
         do {
@@ -175,7 +176,9 @@ void program_save_dialog() {
     // Opened now so that an uncreatable file is reported before the
     // addresses are asked, but emptied only when the bytes are written: a
     // cancelled save leaves an existing file as it was.
-    int descriptor = open(file_name_buffer, O_WRONLY | O_CREAT, 0666);
+    char resolved[4096];
+    dos_resolve_name(file_name_buffer, resolved, sizeof resolved);
+    int descriptor = open(resolved, O_WRONLY | O_CREAT, 0666);
     FILE* file = descriptor >= 0 ? fdopen(descriptor, "wb") : nullptr;
     if (!file) {
         if (descriptor >= 0) close(descriptor);

@@ -1,7 +1,6 @@
 // Pieces every menu and dialog uses: the code page 437 double-line boxes,
 // key reading that swallows extended keys, and the shared name buffer.
 #include <cstring>
-#include <sys/stat.h>
 
 #include "emulator/frontend/menus.h"
 #include "emulator/pc/console.h"
@@ -43,11 +42,6 @@ int read_menu_key() {
 }
 
 void wait_for_key() { read_menu_key(); }
-
-bool file_exists(const char* name) {
-    struct stat info;
-    return stat(name, &info) == 0;
-}
 
 bool name_has_wildcard(const char* name) {
     return std::strchr(name, '*') != nullptr || std::strchr(name, '?') != nullptr;

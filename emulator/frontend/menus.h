@@ -38,5 +38,4 @@ void draw_title_box(int indent, const char* title, const char* bottom_end);
 // A key without echo; an extended key reads as 0 with its second code dropped.
 int read_menu_key();
 void wait_for_key();
-bool file_exists(const char* name);
 bool name_has_wildcard(const char* name);

@@ -2,21 +2,12 @@
 // through the loaders, w writes a block of memory to a file.
 #include <cstdint>
 #include <cstdio>
-#include <sys/stat.h>
 
+#include "emulator/frontend/dos_files.h"
 #include "emulator/frontend/loaders.h"
 #include "emulator/machine/memory.h"
 #include "emulator/monitor/monitor_session.h"
 #include "emulator/pc/console.h"
-
-namespace {
-
-bool file_exists(const char* name) {
-    struct stat info;
-    return stat(name, &info) == 0;
-}
-
-}  // namespace
 
 void monitor_load() {
     MonitorSession& m = monitor_session;
@@ -29,7 +20,7 @@ void monitor_load() {
     int fields = std::sscanf(m.line, "%c %s %x %c", &letter, name, &m.number, &type);
     if (!m.has_argument || fields < 2)
         console_puts(">> No file <<\r\n");
-    else if (!file_exists(name))
+    else if (!dos_file_exists(name))
         console_printf("File '%s' : ** Not found **\r\n", name);
     else if (type == 'i' || type == 'I')
         load_intel_hex(name);
@@ -58,7 +49,7 @@ void monitor_write() {
         console_puts(">> No file <<\r\n");
     } else {
         console_printf(">> Write to file '%s' : ", name);
-        FILE* file = std::fopen(name, "wb");
+        FILE* file = dos_fopen(name, "wb");
         if (!file) {
             console_puts("** Open error **\r\n");
         } else {
