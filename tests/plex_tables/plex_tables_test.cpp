@@ -212,6 +212,12 @@ const Case cases[] = {
     // Big-endian addresses through SW and MZ.
     {"m6800_extended_and_direct", "-68", " .ORG 0\n LDAA 1234H\n LDAA 12H\n JMP 12H\n", "",
      "B6 12 34 96 12 7E 00 12"},
+    // A forward reference keeps the long form in pass 1, so the direct form shifts the next label.
+    {"m6800_forward_direct", "-68", " .ORG 0\n LDAA LATER\nNEXT NOP\nLATER .EQU 40H\n",
+     "label value misalligned.", "96 40 01"},
+    // The CMOS additions of the 6805 table are class 2, off unless -x enables them.
+    {"m6805_stop_needs_x2", "-05", " .ORG 0\n STOP\n", "unrecognized instruction.", ""},
+    {"m6805_stop_with_x2", "-05 -x2", " .ORG 0\n STOP\n WAIT\n MUL\n", "", "8E 8F 42"},
 };
 
 void PrintTo(const Case& c, std::ostream* os)
