@@ -1,0 +1,110 @@
+// Scratch directories and the command line around the plex program.
+#include "plex_harness.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <sys/wait.h>
+#include <unistd.h>
+
+std::string read_file(const std::string& path)
+{
+    std::ifstream f(path, std::ios::binary);
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+static void write_file(const std::string& path, const std::string& text)
+{
+    std::ofstream f(path, std::ios::binary);
+    f << text;
+}
+
+PlexRun plex_raw(const std::string& args, const std::vector<std::pair<std::string, std::string>>& files,
+                 const std::string& env)
+{
+    char tmpl[] = "/tmp/plex_test_XXXXXX";
+    PlexRun r;
+    r.dir = mkdtemp(tmpl);
+    for (const auto& f : files) write_file(r.dir + "/" + f.first, f.second);
+    std::string cmd = "cd " + r.dir + " && env -u PLEXOPTS -u PLEXTABS " + env + " " BIN_DIR "/plex " + args +
+                      " > out.txt 2>&1";
+    int st = system(cmd.c_str());
+    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    r.out = read_file(r.dir + "/out.txt");
+    r.obj = read_file(r.dir + "/t.obj");
+    r.lst = read_file(r.dir + "/t.lst");
+    return r;
+}
+
+PlexRun plex(const std::string& source, const std::string& args,
+             const std::vector<std::pair<std::string, std::string>>& files, const std::string& env)
+{
+    auto all = files;
+    all.emplace_back("t.asm", source);
+    return plex_raw(args + " t.asm", all, env);
+}
+
+std::vector<std::string> split_lines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::string cur;
+    for (char c : text) {
+        if (c == '\n') {
+            lines.push_back(cur);
+            cur.clear();
+        } else if (c != '\r') {
+            cur += c;
+        }
+    }
+    if (!cur.empty()) lines.push_back(cur);
+    return lines;
+}
+
+std::string intel_bytes(const std::string& obj)
+{
+    std::string bytes;
+    for (const std::string& l : split_lines(obj)) {
+        if (l.size() < 11 || l[0] != ':' || l.substr(7, 2) != "00") continue;
+        int n = std::stoi(l.substr(1, 2), nullptr, 16);
+        for (int i = 0; i < n; i++) {
+            if (!bytes.empty()) bytes += ' ';
+            bytes += l.substr(9 + 2 * static_cast<size_t>(i), 2);
+        }
+    }
+    return bytes;
+}
+
+std::vector<std::string> error_lines(const std::string& out)
+{
+    std::vector<std::string> errs;
+    for (const std::string& l : split_lines(out)) {
+        if (l.rfind("plex: ", 0) != 0) continue;
+        if (l.find(" Line ") == std::string::npos) continue;
+        errs.push_back(l);
+    }
+    return errs;
+}
+
+std::string long_label_value(const std::string& lst, const std::string& name)
+{
+    for (const std::string& l : split_lines(lst)) {
+        size_t sp = l.find(' ');
+        if (sp == std::string::npos || l.size() < sp + 12) continue;
+        std::string label = l.substr(sp + 12);
+        while (!label.empty() && label.back() == ' ') label.pop_back();
+        if (label == name) return l.substr(0, sp);
+    }
+    return "-1";
+}
+
+std::string err(const std::string& message, const std::string& detail, int line, const std::string& file)
+{
+    char number[16];
+    snprintf(number, sizeof number, "%04d", line);
+    std::string s = "plex: " + message + " " + (detail.empty() ? "" : "(" + detail + ")") + " Line " + number;
+    if (!file.empty()) s += " in " + file;
+    return s;
+}
