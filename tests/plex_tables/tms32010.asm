@@ -47,9 +47,10 @@
         OUT   *,6,0
         OUT   *+,7
         SACL  3
+        SACL  3,0
         SACL  *
-        SACL  *+,1
-        SACL  *-,0
+        SACL  *+,0
+        SACL  *-,0,1
         ADDH  3
         ADDH  *
         ADDH  *+,1
