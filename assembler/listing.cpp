@@ -84,6 +84,46 @@ void report_error(const char* message, const char* detail, const char* file, int
     write_listing(line);
 }
 
+namespace {
+
+const char hex_digits[] = "0123456789ABCDEF";
+
+char* put_hex(char* p, unsigned v, int n)
+{
+    for (int i = n - 1; i >= 0; i--) *p++ = hex_digits[(v >> (4 * i)) & 0xF];
+    return p;
+}
+
+// Column 1: the line number in at least four digits and the nesting mark.
+char* put_line_column(char* p, int line_number)
+{
+    char digits[12];
+    int n = 0;
+    unsigned v = line_number < 0 ? 0 : static_cast<unsigned>(line_number);
+    do {
+        digits[n++] = static_cast<char>('0' + v % 10);
+        v /= 10;
+    } while (v);
+    for (int i = n; i < 4; i++) *p++ = '0';
+    while (n) *p++ = digits[--n];
+    static const char* const marks[4] = {"   ", "+  ", "++ ", "+++"};
+    int depth = run.depth < 1 ? 1 : run.depth > 4 ? 4 : run.depth;
+    memcpy(p, marks[depth - 1], 3);
+    return p + 3;
+}
+
+void write_listing_n(const char* text, size_t n)
+{
+    if (!opt.listing_on || !run.listing) return;
+    fwrite(text, 1, n, run.listing);
+    lst.lines_on_page++;
+    if (opt.paging && lst.lines_on_page >= opt.page_length) new_page();
+}
+
+} // namespace
+
+// Built by hand rather than with formatted output: this runs for every
+// line of a big source.
 void list_statement(int line_number, uint32_t location, int nbytes, const char* text, char marker)
 {
     if (!opt.listing_on || !run.listing) return;
@@ -91,40 +131,37 @@ void list_statement(int line_number, uint32_t location, int nbytes, const char* 
         write_listing(text);
         return;
     }
-    static const char* const marks[4] = {"%04d   ", "%04d+  ", "%04d++ ", "%04d+++"};
-    int depth = run.depth < 1 ? 1 : run.depth > 4 ? 4 : run.depth;
-    int n = snprintf(buf, sizeof buf, marks[depth - 1], line_number);
-    unsigned a = location & 0xFFFF;
+    size_t text_len = strlen(text);
+    if (text_len > sizeof buf - 64) text_len = sizeof buf - 64;
     uint32_t at = location * static_cast<uint32_t>(tab.unit);
-    uint8_t b[6];
-    for (int i = 0; i < 6; i++) b[i] = run.image[(at + static_cast<uint32_t>(i)) & 0xFFFF];
-    char* o = buf + n;
-    size_t room = sizeof buf - static_cast<size_t>(n);
-    switch (nbytes) {
-    case 0: snprintf(o, room, "%04x%c            ", a, marker); break;
-    case 1: snprintf(o, room, "%04x %02x          ", a, b[0]); break;
-    case 2: snprintf(o, room, "%04x %02x %02x       ", a, b[0], b[1]); break;
-    case 3: snprintf(o, room, "%04x %02x %02x %02x    ", a, b[0], b[1], b[2]); break;
-    case 4: snprintf(o, room, "%04x %02x %02x %02x %02x ", a, b[0], b[1], b[2], b[3]); break;
-    case 5: snprintf(o, room, "%04x %02x%02x%02x%02x%02x  ", a, b[0], b[1], b[2], b[3], b[4]); break;
-    default: snprintf(o, room, "%04x %02x%02x%02x%02x%02x%02x ", a, b[0], b[1], b[2], b[3], b[4], b[5]); break;
+    auto byte = [&](int i) { return run.image[(at + static_cast<uint32_t>(i)) & 0xFFFF]; };
+    char* p = put_line_column(buf, line_number);
+    p = put_hex(p, location & 0xFFFF, 4);
+    // Byte fields: blank-separated up to four, packed for five and more.
+    static const int pad_after[7] = {12, 10, 7, 4, 1, 2, 1};
+    int shown = nbytes > 6 ? 6 : nbytes;
+    if (shown == 0) {
+        *p++ = marker;
+    } else {
+        *p++ = ' ';
+        for (int i = 0; i < shown; i++) {
+            if (i > 0 && shown <= 4) *p++ = ' ';
+            p = put_hex(p, byte(i), 2);
+        }
     }
-    fold_upper(buf);
-    size_t len = strlen(buf);
-    snprintf(buf + len, sizeof buf - len, "%s", text);
-    len = strlen(buf);
-    if (len == 0 || buf[len - 1] != '\n') snprintf(buf + len, sizeof buf - len, "\n");
-    write_listing(buf);
+    for (int i = 0; i < pad_after[shown]; i++) *p++ = ' ';
+    memcpy(p, text, text_len);
+    p += text_len;
+    if (text_len == 0 || p[-1] != '\n') *p++ = '\n';
+    write_listing_n(buf, static_cast<size_t>(p - buf));
     if (nbytes > 6) {
-        n = snprintf(buf, sizeof buf, marks[depth - 1], line_number);
+        p = put_line_column(buf, line_number);
         uint32_t units6 = (6 + static_cast<uint32_t>(tab.unit) - 1) / static_cast<uint32_t>(tab.unit);
-        n += snprintf(buf + n, sizeof buf - static_cast<size_t>(n), "%04x%c", (location + units6) & 0xFFFF, marker);
-        for (int i = 6; i < nbytes && n < static_cast<int>(sizeof buf) - 4; i++)
-            n += snprintf(buf + n, sizeof buf - static_cast<size_t>(n), "%02x",
-                          run.image[(at + static_cast<uint32_t>(i)) & 0xFFFF]);
-        snprintf(buf + n, sizeof buf - static_cast<size_t>(n), "\n");
-        fold_upper(buf);
-        write_listing(buf);
+        p = put_hex(p, (location + units6) & 0xFFFF, 4);
+        *p++ = marker;
+        for (int i = 6; i < nbytes && p < buf + sizeof buf - 4; i++) p = put_hex(p, byte(i), 2);
+        *p++ = '\n';
+        write_listing_n(buf, static_cast<size_t>(p - buf));
     }
 }
 

@@ -29,6 +29,7 @@ TEST(Statements, SyntaxAndDataDirectives)
         {" .DB 7\n .DW #1234\n", "07 34 12", 0},
         {" .MSFIRST\n .WORD #1234\n .LSFIRST\n .WORD #1234\n", "12 34 34 12", 0},
         {" #BYTE 9\n", "09", 0},
+        {"*=#10\n NOP\n $= #20\n NOP\n", "EA EA", 0},
         {" LDA @' '\n", "A9 20", 0},
         {" NOP ; ZERO\n", "EA", 1},
         {" ORG #1000\n", "", 1},
