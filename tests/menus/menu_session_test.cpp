@@ -1,0 +1,211 @@
+// F1 and F2 inside a running emulator on the Atom's ROMs: the menus over
+// the Atom's graphics screen, the program dialogs against BASIC's program
+// area, and a disk image made by the disk dialog used by the Atom's DOS.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/monitor/test_host.h"
+#include "tests/monitor/vandor_run.h"
+
+namespace {
+
+using Lines = std::vector<std::string>;
+using Bytes = std::vector<uint8_t>;
+
+// The first `count` lines of a screen dump, and that the rest is blank.
+Lines top_lines(const std::string& file, size_t count) {
+    Lines lines = text_lines(file);
+    EXPECT_EQ(lines.size(), 25u) << file;
+    for (size_t i = count; i < lines.size(); i++) EXPECT_EQ(lines[i], "") << file << " row " << i + 1;
+    lines.resize(count);
+    return lines;
+}
+
+class MenuSession : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!atom_roms_present()) GTEST_SKIP() << "Atom ROMs not found in " << ROMS_DIR;
+    }
+};
+
+TEST_F(MenuSession, HelpAndFileMenuOverTheAtomGraphicsScreen) {
+    int status = run_vandor_script(
+        "wait 2000000\n"
+        "type clear 4\\r\n"
+        "type move 0,0;draw 255,191\\r\n"
+        "wait 500000\n"
+        "key F3\n"
+        "shot before.png\n"
+        "key F1\n"
+        "text help.txt\n"
+        "key Space\n"
+        "shot after_help.png\n"
+        "key F2\n"
+        "text menu.txt\n"
+        "type 7\n"
+        "text menu_again.txt\n"
+        "key Esc\n"
+        "shot after_menu.png\n");
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(top_lines("help.txt", 18),
+              (Lines{
+                  "                    ╔══════════════════════════════╗",
+                  "                    ║     Acorn Atom Help Menu     ║",
+                  "                    ╚══════════════════════════════╝",
+                  "",
+                  "      F1 = Dit HELP Menu",
+                  "      F2 = Bestands Invoer, uitvoer en verlaten Vandor",
+                  "      F3 = Omschakelen tussen 80 Koloms en 32 Koloms/Grafics",
+                  "      F9 = Atom Break toets, springt naar alternatief adres",
+                  " Ctrl-F9 = Atom Break toets, springt naar standaard   adres",
+                  "",
+                  "      INS = Atom COPY toets",
+                  "      ALT = Atom REPT (repeat) toets",
+                  "",
+                  "      BFFE is schakel adres voor 80/32 koloms mode",
+                  "      B010 schrijf/lees byte op  80 koloms scherm",
+                  "      B011 schrijf/lees cursor positie in 80 koloms mode",
+                  "      B012 schrijf/lees cursor regel in 80 koloms mode",
+                  "",
+              }));
+    const Lines menu = {
+        "                    ╔══════════════════════════════╗",
+        "                    ║   Acorn Atom File I/O Menu   ║",
+        "                    ╚══════════════════════════════╝",
+        "",
+        "                    1 = Atom Diskette emulatie",
+        "",
+        "                    2 = Atom Programma lezen van DOS disk",
+        "",
+        "                    3 = Intel Hex bestand lezen van DOS disk",
+        "",
+        "                    4 = Atom Programma schrijven naar DOS disk",
+        "",
+        "",
+        "                    Q = * Vandor verlaten *",
+        "",
+        "",
+        "                    <Esc> = Klaar",
+        "",
+        "                    Keuze : *",
+    };
+    EXPECT_EQ(top_lines("menu.txt", 19), menu);
+    EXPECT_EQ(top_lines("menu_again.txt", 19), menu);
+    Bytes picture = read_file("before.png");
+    EXPECT_FALSE(picture.empty());
+    EXPECT_EQ(read_file("after_help.png"), picture);
+    EXPECT_EQ(read_file("after_menu.png"), picture);
+}
+
+TEST_F(MenuSession, BasicProgramSavedAndLoadedBackThenQuit) {
+    int status = run_vandor_script(
+        "wait 2000000\n"
+        "type 10 print \"hi\"\\r\n"
+        "type 20 end\\r\n"
+        "wait 100000\n"
+        "mem 2900 18 program.bin\n"
+        "key F2\n"
+        "type 4prog.atm\\r\\r\\r\n"
+        "text saved.txt\n"
+        "key Space\n"
+        "type 4prog.atm\\r\n"
+        "text question.txt\n"
+        "type n\n"
+        "key Esc\n"
+        "type new\\r\n"
+        "wait 100000\n"
+        "key F2\n"
+        "type 2prog.atm\\r\\r\n"
+        "text loaded.txt\n"
+        "key Space\n"
+        "key Esc\n"
+        "type run\\r\n"
+        "wait 200000\n"
+        "atom run.txt\n"
+        "key F2\n"
+        "type q\n"
+        "wait 1000000\n"
+        "atom never.txt\n");
+    EXPECT_EQ(status, 0);
+    // Caps Lock is on while the Atom runs, so the name was typed in capitals.
+    Bytes program = read_file("program.bin");
+    ASSERT_EQ(program.size(), 0x18u);
+    EXPECT_EQ(read_file("PROG.ATM"), program);
+    EXPECT_EQ(top_lines("saved.txt", 12),
+              (Lines{
+                  "               ╔══════════════════════════════════════════╗",
+                  "               ║   Atom bestand naar DOS Disk schrijven   ║",
+                  "               ╠══════════════════════════════════════════╣",
+                  "               ╚═════< Basis : 2900 >══< Top : 2917 >═════╝",
+                  "",
+                  "               Bestandsnaam : PROG.ATM",
+                  "",
+                  "               Start adres  : 2900",
+                  "",
+                  "               Eind  adres  : 2917",
+                  "",
+                  "               Bestand is weggeschreven",
+              }));
+    EXPECT_EQ(text_lines("question.txt")[7], "               !!! Bestand bestaat al : Overschrijven (J/N) ?");
+    EXPECT_EQ(text_lines("loaded.txt")[9], "                   Top = 2917   <Any key>");
+    Lines atom = text_lines("run.txt");
+    ASSERT_GE(atom.size(), 8u);
+    EXPECT_EQ(atom[4], ">NEW");
+    EXPECT_EQ(atom[5], ">RUN");
+    EXPECT_EQ(atom[6], "HI>");
+    // Q ends the run: the rest of the script is only written out at the end.
+    EXPECT_EQ(text_lines("never.txt"), atom);
+}
+
+TEST_F(MenuSession, AtomDosSavesOnANewDiskImageAndLoadsAfterAReset) {
+    int status = run_vandor_script(
+        "wait 2000000\n"
+        "key F2\n"
+        "type 10disk0.dsk\\r\n"
+        "text new_disk.txt\n"
+        "type j\n"
+        "key Esc\n"
+        "type link #e000\\r\n"
+        "wait 2000000\n"
+        "type 10 print \"hello\"\\r\n"
+        "type 20 end\\r\n"
+        "type save \"prog\"\\r\n"
+        "wait 3000000\n"
+        "type *cat\\r\n"
+        "wait 3000000\n"
+        "atom catalogue.txt\n"
+        "key F9\n"
+        "wait 2000000\n"
+        "type link #e000\\r\n"
+        "wait 2000000\n"
+        "type new\\r\n"
+        "type load \"prog\"\\r\n"
+        "wait 3000000\n"
+        "type run\\r\n"
+        "wait 1000000\n"
+        "atom run.txt\n");
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(text_lines("new_disk.txt")[10], "               DISK niet gevonden, AANMAKEN (j/n) ?");
+    Lines catalogue = text_lines("catalogue.txt");
+    ASSERT_GE(catalogue.size(), 9u);
+    EXPECT_EQ(catalogue[5], ">SAVE \"PROG\"");
+    EXPECT_EQ(catalogue[7], ">*CAT");
+    EXPECT_EQ(catalogue[8].substr(0, 12), " DRIVE 0 QUA");
+    EXPECT_EQ(catalogue[9].find("PROG") != std::string::npos, true) << catalogue[9];
+    Lines run = text_lines("run.txt");
+    ASSERT_GE(run.size(), 8u);
+    EXPECT_EQ(run[4], ">LOAD \"PROG\"");
+    EXPECT_EQ(run[6], ">RUN");
+    EXPECT_EQ(run[7], "HELLO>");
+
+    // The image holds the catalogue entry and the program's text.
+    Bytes image = read_file("DISK0.DSK");
+    ASSERT_EQ(image.size(), 102400u);
+    EXPECT_EQ(std::string(image.begin() + 8, image.begin() + 12), "PROG");
+    std::string contents(image.begin(), image.end());
+    EXPECT_NE(contents.find(" PRINT \"HELLO\"\r"), std::string::npos);
+}
+
+}  // namespace

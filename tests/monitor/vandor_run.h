@@ -1,0 +1,12 @@
+// Whole-program runs: vandor headless on a script, in a scratch directory
+// whose VANDOR.INI loads the Atom's ROMs (and the DOS ROM) from ROMS_DIR.
+#pragma once
+#include <string>
+#include <vector>
+
+bool atom_roms_present();
+// Writes the profiles file and `script` into a new scratch directory, runs
+// vandor there and returns its exit status.  The directory stays current.
+int run_vandor_script(const std::string& script);
+// A text file the script wrote, one string per line without trailing blanks.
+std::vector<std::string> text_lines(const std::string& name);
