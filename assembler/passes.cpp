@@ -167,14 +167,14 @@ void pass1_step(Statement* st)
     }
 }
 
-void pass2_step(Statement* st, const char* list_text)
+void pass2_step(Statement* st, const char* list_text, const char* skip_text)
 {
     uint32_t l0 = run.lc;
     run.stmt_lc = run.lc;
     has_block = false;
     conditional(st);
     if (run.skipping) {
-        list_statement(run.line_number, run.lc, 0, list_text, '~');
+        list_statement(run.line_number, run.lc, 0, skip_text, '~');
         return;
     }
     if (st->kind == ST_INSTRUCTION) encode_statement(st);
@@ -291,7 +291,7 @@ void assemble_line(char* line)
     while (!done) {
         int consumed = parse_statement(p, &stmt, &done);
         if (run.pass == 1) pass1_step(&stmt);
-        else pass2_step(&stmt, first ? list_first : "\n");
+        else pass2_step(&stmt, first ? list_first : "\n", first ? line : "\n");
         first = false;
         p += consumed;
         if (*p == 0) done = 1;

@@ -33,4 +33,4 @@ struct Statement {
 // and sets *line_done when nothing of the line is left after it.
 int parse_statement(const char* text, Statement* st, int* line_done);
 void pass1_step(Statement* st);
-void pass2_step(Statement* st, const char* list_text);
+void pass2_step(Statement* st, const char* list_text, const char* skip_text);

@@ -44,6 +44,18 @@ TEST(Statements, SyntaxAndDataDirectives)
     }
 }
 
+TEST(Statements, AtMostThirtyOneByteArguments)
+{
+    std::string args = "0";
+    for (int i = 1; i < 32; i++) args += "," + std::to_string(i);
+    PlexRun r = plex(" .BYTE " + args + "\nAFTER NOP\n .END\n", "-65 -ll");
+    // Reported in both passes; the 32nd argument is dropped.
+    EXPECT_EQ(error_lines(r.out), (std::vector<std::string>{err("Maximum number of args exceeded.", "", 1),
+                                                            err("Maximum number of args exceeded.", "", 1)}));
+    EXPECT_EQ(long_label_value(r.lst, "AFTER"), "001F");
+    EXPECT_EQ(intel_bytes(r.obj).size(), 31u * 3 + 2);
+}
+
 TEST(Statements, LabelFieldForms)
 {
     // START: and START both define; LOOP ; NOP defines LOOP at the NOP.
