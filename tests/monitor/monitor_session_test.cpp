@@ -24,6 +24,12 @@ Lines register_lines(const std::string& file) {
     return found;
 }
 
+std::string last_text_line(const std::string& file) {
+    Lines lines = text_lines(file);
+    while (!lines.empty() && lines.back().empty()) lines.pop_back();
+    return lines.empty() ? std::string() : lines.back();
+}
+
 TEST(MonitorSession, HaltAddressStepModeAndTheRunCommands) {
     if (!atom_roms_present()) GTEST_SKIP() << "Atom ROMs not found in " << ROMS_DIR;
     int status = run_vandor_script(
@@ -74,6 +80,50 @@ TEST(MonitorSession, HaltAddressStepModeAndTheRunCommands) {
     ASSERT_EQ(waiting.size(), 4u);
     EXPECT_EQ(register_lines("traced.txt").size(), 5u);
     EXPECT_EQ(text_lines("traced.txt").back(), "-");
+}
+
+// vandor8's monitor is its home screen: it runs the machine itself and
+// only q leaves it, which ends the program.
+TEST(MonitorSession, Build08RunsTheMachineFromTheMonitor) {
+    if (!atom_roms_present()) GTEST_SKIP() << "Atom ROMs not found in " << ROMS_DIR;
+    int status = run_vandor_script(
+        "key Space\n"                   // past "Press any key to continue"
+        "text entry.txt\n"
+        "type t\\r\n"
+        "text traced.txt\n"
+        "type r pc 3000\\r\n"
+        "type e 3000\\r\n"
+        "type ea ea 4c 00 30\\r\n"
+        "type h 3002\\r\n"
+        "type g\\r\n"                  // runs up to the halt address
+        "text halted.txt\n"
+        "type r\\r\n"
+        "text registers.txt\n"
+        "type f\\r\n"                  // runs until the File I/O menu's Q
+        "wait 20000\n"
+        "key F2\n"
+        "type q\n"
+        "text back.txt\n"
+        "type q\\r\n"
+        "wait 100000\n"
+        "text never.txt\n",
+        "vandor8", "-m");
+    EXPECT_EQ(status, 0);
+    Lines entry = text_lines("entry.txt");
+    ASSERT_GE(entry.size(), 14u);
+    EXPECT_EQ(entry[9], "*****  Maintenance mode *****" + std::string(30, ' ') + "Step mode OFF");
+    EXPECT_EQ(entry[10], std::string(59, ' ') + "Xray mode OFF");
+    EXPECT_EQ(entry[11], std::string(59, ' ') + "BreakDetect OFF");
+    EXPECT_EQ(entry[12], "PC:FF3F Op:A2  A:00 X:00 Y:00 SP:FF P:04 sv.bdIzc Next: LDX @#17");
+    EXPECT_EQ(entry[13], "-");
+    // t executes one instruction in place and shows the next.
+    EXPECT_EQ(text_lines("traced.txt")[13],
+              "PC:FF41 Op:BD  A:00 X:17 Y:00 SP:FF P:04 sv.bdIzc Next: LDA #FF9A,X");
+    EXPECT_EQ(last_text_line("halted.txt"), "-");
+    Lines registers = register_lines("registers.txt");
+    ASSERT_EQ(registers.size(), 1u);
+    EXPECT_EQ(registers[0], "PC:3002 Op:4C  Next: JMP #3000");
+    EXPECT_EQ(last_text_line("back.txt"), "-");
 }
 
 }  // namespace

@@ -14,17 +14,19 @@ bool atom_roms_present() {
     return true;
 }
 
-int run_vandor_script(const std::string& script) {
+int run_vandor_script(const std::string& script, const char* program, const std::string& options) {
     enter_scratch_directory();
     std::string roms = ROMS_DIR;
+    std::string label = std::string(program) == "vandor8" ? "[VANDOR8]\n" : "[VANDOR9]\n";
     write_text_file("VANDOR.INI",
-                    "[VANDOR9]\n"
+                    label +
                     "ADDRESS = F000\nLOADBIN = " + roms + "/akernel.rom\n"
                     "ADDRESS = C000\nLOADBIN = " + roms + "/abasic.rom\n"
                     "ADDRESS = D000\nLOADBIN = " + roms + "/afloat.rom\n"
                     "ADDRESS = E000\nLOADBIN = " + roms + "/dosrom.rom\n");
     write_text_file("script.txt", script);
-    std::string command = std::string(BIN_DIR) + "/vandor --script=script.txt > output.txt 2>&1";
+    std::string command = std::string(BIN_DIR) + "/" + program + " " + options +
+                          " --script=script.txt > output.txt 2>&1";
     int status = std::system(command.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }

@@ -6,7 +6,9 @@
 
 bool atom_roms_present();
 // Writes the profiles file and `script` into a new scratch directory, runs
-// vandor there and returns its exit status.  The directory stays current.
-int run_vandor_script(const std::string& script);
+// `program` (vandor or vandor8, with `options` before the script) there and
+// returns its exit status.  The directory stays current.
+int run_vandor_script(const std::string& script, const char* program = "vandor",
+                      const std::string& options = "");
 // A text file the script wrote, one string per line without trailing blanks.
 std::vector<std::string> text_lines(const std::string& name);
