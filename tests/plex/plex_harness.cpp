@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <sys/wait.h>
@@ -16,6 +17,20 @@ std::string read_file(const std::string& path)
     return s.str();
 }
 
+namespace {
+
+// Scratch directories are removed when the test program ends.
+struct ScratchDirs {
+    std::vector<std::string> dirs;
+    ~ScratchDirs()
+    {
+        std::error_code ec;
+        for (const std::string& d : dirs) std::filesystem::remove_all(d, ec);
+    }
+} scratch;
+
+} // namespace
+
 static void write_file(const std::string& path, const std::string& text)
 {
     std::ofstream f(path, std::ios::binary);
@@ -28,6 +43,7 @@ PlexRun plex_raw(const std::string& args, const std::vector<std::pair<std::strin
     char tmpl[] = "/tmp/plex_test_XXXXXX";
     PlexRun r;
     r.dir = mkdtemp(tmpl);
+    scratch.dirs.push_back(r.dir);
     for (const auto& f : files) write_file(r.dir + "/" + f.first, f.second);
     std::string cmd = "cd " + r.dir + " && env -u PLEXOPTS -u PLEXTABS " + env + " " BIN_DIR "/plex " + args +
                       " > out.txt 2>&1";
