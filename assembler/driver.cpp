@@ -243,7 +243,6 @@ int plex_main(int argc, char** argv)
     run.run_start = 0;
     run.pass = 2;
     run.end_seen = 0;
-    run.total_lines = 0;
     snprintf(run.module, sizeof run.module, "%s", "noname");
     read_source_file(run.file_names[0]);
 

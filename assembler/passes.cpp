@@ -320,7 +320,6 @@ void read_source_file(const char* name)
     char line[MAX_LINE + 2];
     while (reader_next(r, line)) {
         run.line_number = ++counter;
-        run.total_lines++;
         assemble_line(line);
         run.current_file = file_name;
     }

@@ -61,7 +61,6 @@ struct RunState {
     FILE* object;
     FILE* listing;
     int write_failed;
-    long total_lines;
 };
 
 struct InstrRule {
