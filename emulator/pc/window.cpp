@@ -40,6 +40,7 @@ struct WindowState {
     SDL_Window* window;
     SDL_Renderer* renderer;
     SDL_Texture* screen;
+    int scale;                   // of the window when not full screen
     bool full_screen;
     bool quit_requested;
     bool key_held[SDL_NUM_SCANCODES];
@@ -69,6 +70,10 @@ static void send_scan_code(uint16_t code, bool released) {
 static void set_full_screen(WindowState& w, bool on) {
     if (SDL_SetWindowFullscreen(w.window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) return;
     w.full_screen = on;
+    // A window manager that ignores the full-screen request leaves SDL with
+    // a size the window never took; asking for the window's own size again
+    // brings the two back together.
+    if (!on) SDL_SetWindowSize(w.window, PICTURE_WIDTH * w.scale, PICTURE_HEIGHT * w.scale);
     SDL_ShowCursor(on ? SDL_DISABLE : SDL_ENABLE);
     w.shown_once = false;   // the new surface needs a picture
 }
@@ -143,6 +148,7 @@ static bool open_window(WindowState& w, int scale, bool full_screen) {
                                 PICTURE_WIDTH * scale, PICTURE_HEIGHT * scale,
                                 full_screen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
     if (!w.window) return false;
+    w.scale = scale;
     w.full_screen = full_screen;
     if (full_screen) SDL_ShowCursor(SDL_DISABLE);
     w.renderer = SDL_CreateRenderer(w.window, -1, 0);

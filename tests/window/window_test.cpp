@@ -364,7 +364,20 @@ TEST_F(WindowTest, ShowsBothScreensTakesKeysAndClosesCleanly) {
     // Back on the 80-column screen a store to B010 prints there.
     keys({"F3"});
     type("?#B010=65\n");
-    ASSERT_TRUE(wait_for(read_text, [](const auto& rows) { return rows[0].rfind("A", 0) == 0; }, &last)) << last;
+    auto printed_a = [](const std::vector<std::string>& rows) { return rows[0].rfind("A", 0) == 0; };
+    ASSERT_TRUE(wait_for(read_text, printed_a, &last)) << last;
+
+    // F11 twice: full screen and back leave the window and its picture as
+    // they were (here without a window manager to grant full screen), and
+    // the key never reaches the emulator.
+    keys({"F11"});
+    std::this_thread::sleep_for(500ms);
+    keys({"F11"});
+    std::this_thread::sleep_for(500ms);
+    Capture again;
+    ASSERT_TRUE(wait_for(read_text, printed_a, &last, &again)) << last;
+    EXPECT_EQ(again.width, 640);
+    EXPECT_EQ(again.height, 480);
 
     // Closing the window ends the run as the File I/O menu's Q does: the
     // printer output is complete and the program ends with status 0.  With
