@@ -123,7 +123,8 @@ TEST_P(CatalogueTest, AssemblesToTheReferenceBytes)
     const Catalogue& c = GetParam();
     fs::path dir = work_dir();
     fs::path source = fs::path(TESTS_DIR) / (std::string(c.cpu) + ".asm");
-    PlexRun run = run_plex(dir, std::string(c.options) + " -b '" + source.string() + "' out.bin out.lst");
+    // -a: valid code must pass every strict check as well.
+    PlexRun run = run_plex(dir, std::string(c.options) + " -a -b '" + source.string() + "' out.bin out.lst");
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_NE(run.output.find("Number of errors = 0"), std::string::npos) << run.output;
 
