@@ -40,11 +40,9 @@ FILE* create_image_on_request(const char* name) {
     int key;
     do {
         key = read_menu_key();
-        if (key == 'J') key = 'j';
-        if (key == 'N') key = 'n';
-    } while (key != 'j' && key != 'n');
+    } while (key != 'j' && key != 'J' && key != 'n' && key != 'N');
     console_putc(static_cast<char>(key));
-    if (key == 'n') return nullptr;
+    if (key == 'n' || key == 'N') return nullptr;
     FILE* image = create_empty_image(name) ? dos_fopen(name, "r+b") : nullptr;
     if (!image) {
         console_printf("\r\n\n%s*** Disk kan niet aangemaakt worden ***", INDENT);

@@ -52,7 +52,7 @@ bool read_address(uint16_t fallback, uint16_t& address) {
 }
 
 // Reads a file name into file_name_buffer; false when the dialog should end.
-// In vandor an empty name or a wildcard opens the picker.
+// An empty name ends it too, unless vandor is to offer the picker for it.
 bool read_file_name(bool picker_on_empty) {
     int length = FILE_NAME_BUFFER_CHARS;
     if (input_line(file_name_buffer, length) == KEY_ESC) return false;
