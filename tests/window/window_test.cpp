@@ -287,7 +287,7 @@ class WindowTest : public ::testing::Test {
     void keys(const std::vector<std::string>& names) {
         std::string command = "xdotool";
         for (const std::string& name : names)
-            command += " keydown " + name + " sleep 0.08 keyup " + name + " sleep 0.08";
+            command += " keydown " + name + " sleep 0.15 keyup " + name + " sleep 0.1";
         ASSERT_EQ(std::system(command.c_str()), 0) << command;
     }
 
