@@ -229,7 +229,7 @@ TEST_F(AtomRun, Screen80DrawsAndReadsBackTheRegisters) {
         << errors();
     std::vector<std::string> typed = screen("typed.txt");
     ASSERT_EQ(typed.size(), 25u);
-    EXPECT_EQ(typed[0].substr(0, 3), "╔══");
+    EXPECT_EQ(typed[0].rfind("╔══", 0), 0u) << typed[0];
     EXPECT_TRUE(contains(typed[1], "The Atom's 80-column screen, written through B010, B011 and B012"));
     EXPECT_TRUE(contains(typed[6], "4x  @  A  B  C  D  E  F  G  H  I  J  K  L  M  N  O"));
     EXPECT_TRUE(contains(typed[20], "║ aTOM 80 ")) << "SHIFT gives lower case, letters are capitals";
