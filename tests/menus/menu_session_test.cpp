@@ -3,6 +3,7 @@
 // area, and a disk image made by the disk dialog used by the Atom's DOS.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,7 @@ protected:
 };
 
 TEST_F(MenuSession, HelpAndFileMenuOverTheAtomGraphicsScreen) {
+    enter_scratch_directory();
     int status = run_vandor_script(
         "wait 2000000\n"
         "type clear 4\\r\n"
@@ -100,6 +102,8 @@ TEST_F(MenuSession, HelpAndFileMenuOverTheAtomGraphicsScreen) {
 }
 
 TEST_F(MenuSession, BasicProgramSavedAndLoadedBackThenQuit) {
+    enter_scratch_directory();
+    write_text_file("prog.hex", ":03030000AABBCCC9\r\n:00000001FF\r\n");
     int status = run_vandor_script(
         "wait 2000000\n"
         "type 10 print \"hi\"\\r\n"
@@ -125,10 +129,19 @@ TEST_F(MenuSession, BasicProgramSavedAndLoadedBackThenQuit) {
         "wait 200000\n"
         "atom run.txt\n"
         "key F2\n"
+        "type 3prog.hex\\r\n"
+        "text hex.txt\n"
+        "key Space\n"
+        "key Esc\n"
+        "mem 300 3 hex.bin\n"
+        "key F2\n"
         "type q\n"
         "wait 1000000\n"
         "atom never.txt\n");
     EXPECT_EQ(status, 0);
+    EXPECT_EQ(read_file("hex.bin"), (Bytes{0xAA, 0xBB, 0xCC}));
+    // The name is shown again after its echo.
+    EXPECT_EQ(text_lines("hex.txt")[4], "                 Bestandsnaam : PROG.HEXPROG.HEX");
     // Caps Lock is on while the Atom runs, so the name was typed in capitals.
     Bytes program = read_file("program.bin");
     ASSERT_EQ(program.size(), 0x18u);
@@ -160,6 +173,7 @@ TEST_F(MenuSession, BasicProgramSavedAndLoadedBackThenQuit) {
 }
 
 TEST_F(MenuSession, AtomDosSavesOnANewDiskImageAndLoadsAfterAReset) {
+    enter_scratch_directory();
     int status = run_vandor_script(
         "wait 2000000\n"
         "key F2\n"
@@ -173,6 +187,10 @@ TEST_F(MenuSession, AtomDosSavesOnANewDiskImageAndLoadsAfterAReset) {
         "type 20 end\\r\n"
         "type save \"prog\"\\r\n"
         "wait 3000000\n"
+        "key F2\n"
+        "type 1\n"
+        "key Esc\n"                     // Esc at the drive prompt keeps the image
+        "key Esc\n"
         "type *cat\\r\n"
         "wait 3000000\n"
         "atom catalogue.txt\n"
@@ -185,7 +203,13 @@ TEST_F(MenuSession, AtomDosSavesOnANewDiskImageAndLoadsAfterAReset) {
         "wait 3000000\n"
         "type run\\r\n"
         "wait 1000000\n"
-        "atom run.txt\n");
+        "atom run.txt\n"
+        "key F2\n"
+        "type 10\\r\n"                  // an empty name closes the drive
+        "key Esc\n"
+        "type *cat\\r\n"
+        "wait 3000000\n"
+        "atom closed.txt\n");
     EXPECT_EQ(status, 0);
     EXPECT_EQ(text_lines("new_disk.txt")[10], "               DISK niet gevonden, AANMAKEN (j/n) ?");
     Lines catalogue = text_lines("catalogue.txt");
@@ -199,6 +223,12 @@ TEST_F(MenuSession, AtomDosSavesOnANewDiskImageAndLoadsAfterAReset) {
     EXPECT_EQ(run[4], ">LOAD \"PROG\"");
     EXPECT_EQ(run[6], ">RUN");
     EXPECT_EQ(run[7], "HELLO>");
+    // Without an image the controller's result is 10, which DOS reports.
+    Lines closed = text_lines("closed.txt");
+    auto cat = std::find(closed.begin(), closed.end(), "HELLO>*CAT");
+    ASSERT_NE(cat, closed.end()) << ::testing::PrintToString(closed);
+    ASSERT_NE(cat + 1, closed.end());
+    EXPECT_EQ(*(cat + 1), "DISK ERROR 10");
 
     // The image holds the catalogue entry and the program's text.
     Bytes image = read_file("DISK0.DSK");

@@ -32,6 +32,7 @@ std::string last_text_line(const std::string& file) {
 
 TEST(MonitorSession, HaltAddressStepModeAndTheRunCommands) {
     if (!atom_roms_present()) GTEST_SKIP() << "Atom ROMs not found in " << ROMS_DIR;
+    enter_scratch_directory();
     int status = run_vandor_script(
         "wait 2000000\n"
         "key F5\n"                       // debug checks on
@@ -86,6 +87,7 @@ TEST(MonitorSession, HaltAddressStepModeAndTheRunCommands) {
 // only q leaves it, which ends the program.
 TEST(MonitorSession, Build08RunsTheMachineFromTheMonitor) {
     if (!atom_roms_present()) GTEST_SKIP() << "Atom ROMs not found in " << ROMS_DIR;
+    enter_scratch_directory();
     int status = run_vandor_script(
         "key Space\n"                   // past "Press any key to continue"
         "text entry.txt\n"

@@ -15,7 +15,6 @@ bool atom_roms_present() {
 }
 
 int run_vandor_script(const std::string& script, const char* program, const std::string& options) {
-    enter_scratch_directory();
     std::string roms = ROMS_DIR;
     std::string label = std::string(program) == "vandor8" ? "[VANDOR8]\n" : "[VANDOR9]\n";
     write_text_file("VANDOR.INI",

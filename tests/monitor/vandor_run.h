@@ -5,9 +5,9 @@
 #include <vector>
 
 bool atom_roms_present();
-// Writes the profiles file and `script` into a new scratch directory, runs
-// `program` (vandor or vandor8, with `options` before the script) there and
-// returns its exit status.  The directory stays current.
+// Writes the profiles file and `script` into the current directory (a
+// scratch one, see test_host.h), runs `program` (vandor or vandor8, with
+// `options` before the script) there and returns its exit status.
 int run_vandor_script(const std::string& script, const char* program = "vandor",
                       const std::string& options = "");
 // A text file the script wrote, one string per line without trailing blanks.
