@@ -31,10 +31,7 @@ uint32_t next_budget() {
     uint64_t budget = FREE_RUN_BUDGET;
     if (host_kind == HOST_WINDOW) budget = WINDOW_BUDGET;
     if (speed_multiple != 0) budget = std::min<uint64_t>(budget, PACE_BUDGET);
-    if (host_kind == HOST_SCRIPT) {
-        uint64_t left = script_wait_left();
-        if (left != 0) budget = std::min(budget, left);
-    }
+    if (host_kind == HOST_SCRIPT && !script_ended()) budget = std::min(budget, script_wait_left());
     return static_cast<uint32_t>(budget);
 }
 
@@ -64,7 +61,7 @@ void host_service() {
     // The countdown ran out: all of the loaded budget was executed.
     instructions_before += budget_loaded;
     budget_loaded = run_budget = 0;
-    if (host_kind == HOST_SCRIPT && script_wait_left() == 0) script_wait_over();
+    if (host_kind == HOST_SCRIPT && !script_ended() && script_wait_left() == 0) script_wait_over();
     if (host_kind == HOST_WINDOW && host_quit_requested()) run_control.stop_requested = true;
     if (speed_multiple != 0) pace();
     budget_loaded = run_budget = next_budget();

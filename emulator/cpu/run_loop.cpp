@@ -75,6 +75,7 @@ void instruction_loop() {
 
 void run_cpu() {
     run_control.previous_pc = 0x00FF;
+    rebudget();   // what the host waits for may have changed since the last run
     if (emulation_speed() != 0) {
         restart_pacing();
         instruction_loop<true>();
@@ -314,6 +315,7 @@ void run_fast() {
     run_control.stop_requested = false;
     install_for_run();
     restart_pacing();
+    rebudget();
     if (emulation_speed() != 0) fast_loop<true>();
     else fast_loop<false>();
     end_of_run();
@@ -327,6 +329,7 @@ void run_debug() {
     run_control.stop_requested = false;
     trace_column = trace_row = 1;
     restart_pacing();
+    rebudget();
     uint16_t this_pc = run_control.previous_pc;
     for (;;) {
         if (run_budget-- == 0) host_service();

@@ -353,6 +353,8 @@ uint64_t script_wait_left() {
     return script.wait_until > now ? script.wait_until - now : 0;
 }
 
+bool script_ended() { return script.finished; }
+
 void script_wait_over() {
     if (script.finished) return;
     script.waiting = false;

@@ -15,5 +15,7 @@ void script_poll();
 // After the run: the output lines (text, atom, shot, mem) that are left are
 // still written, so that a script can look at the screen the run ended on.
 void script_finish();
-// Instructions left of the pending wait (0: none pending).
+// Instructions before the script's next turn: what is left of the pending
+// wait, 0 when its turn is due (and always once it has ended).
 uint64_t script_wait_left();
+bool script_ended();

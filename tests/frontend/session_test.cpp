@@ -5,6 +5,7 @@
 #include <stdlib.h>
 #include <sys/wait.h>
 
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <initializer_list>
@@ -81,7 +82,7 @@ std::string pad32(const std::string& text) { return text + std::string(32 - text
 
 TEST_F(Session, AtomBootsAndBasicAnswers) {
     atom_rom_profile();
-    run("", "# the kernel needs about a million instructions to its prompt\n"
+    run("", "# the kernel shows its prompt after some 3000 instructions\n"
             "wait 2000000\natom boot.txt\ntext pc.txt\n"
             "type print 2+2\\r\nwait 300000\natom sum.txt\nshot screen.png\nmem 8000 200 video.bin\n");
     ASSERT_EQ(status, 0) << errors;
@@ -280,6 +281,24 @@ TEST_F(Session, ScriptFaultsNameTheLineAndEndWithStatusTwo) {
         EXPECT_EQ(status, 2) << c.script;
         EXPECT_NE(errors.find(c.message), std::string::npos) << c.script << ": " << errors;
     }
+}
+
+TEST_F(Session, SpeedPacesTheMachineAgainstTheClock) {
+    // INC 3000 (6 cycles) and JMP (3 cycles): 2 000 000 instructions are
+    // 9 000 000 cycles, 0.9 s at ten times a 1 MHz Atom.
+    program_profile(bytes({0xEE, 0x00, 0x30, 0x4C, 0x00, 0x29}));
+    auto timed = [&](const std::string& words) {
+        auto start = std::chrono::steady_clock::now();
+        run(words, "wait 2000000\n");
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
+    double unpaced = timed("");
+    EXPECT_EQ(status, 0) << errors;
+    double paced = timed("--speed=10");
+    EXPECT_EQ(status, 0) << errors;
+    EXPECT_LT(unpaced, 0.5);
+    EXPECT_GT(paced, 0.8);
+    EXPECT_LT(paced, 10.0);
 }
 
 TEST_F(Session, Vandor8BootsAndItsMaintenanceModeStartsTheMonitor) {
