@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "emulator/pc/console.h"
+#include "picker/filepick_usage.h"
 #include "picker/picker.h"
 #include "picker/terminal_console.h"
 
@@ -14,6 +15,7 @@
 static char path_buffer[PATH_MAX];
 
 int main(int argc, char** argv) {
+  if (int status = filepick_usage_request(argc, argv); status >= 0) return status;
   const char* pattern = argc > 1 ? argv[1] : "*.*";
   if (std::strlen(pattern) >= sizeof path_buffer) {
     std::fprintf(stderr, "filepick: pattern too long\n");

@@ -1,0 +1,67 @@
+// The texts of vandor --help and --version, one per build: vandor (R65C02)
+// and vandor8 (NMOS 6502, which starts in run or maintenance mode).
+#include "emulator/frontend/usage.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+#if VANDOR_BUILD == 8
+const char VERSION_TEXT[] = "vandor8 version 0.8B: Acorn Atom emulator with an NMOS 6502 processor\n";
+const char PROGRAM[] = "vandor8";
+const char DEFAULT_PROFILE[] = "VANDOR8";
+const char BUILD_OPTIONS[] =
+    "  -d          with -m: trace lines go to the file xray.xxx\n"
+    "  -m          maintenance mode: load messages, a pause, then the monitor\n";
+#else
+const char VERSION_TEXT[] = "vandor version 0.9: Acorn Atom emulator with an R65C02 processor\n";
+const char PROGRAM[] = "vandor";
+const char DEFAULT_PROFILE[] = "VANDOR9";
+const char BUILD_OPTIONS[] =
+    "  -d<file>    trace lines go to this file (debug mode: F5, monitor x)\n"
+    "  -m          load messages and a pause before the run\n";
+#endif
+
+void print_help() {
+    printf("usage: %s [--options] [options, files and profile labels]\n\n", PROGRAM);
+    printf("%s", VERSION_TEXT);
+    printf("\n"
+           "Options of this port (anywhere on the line):\n"
+           "  --script=FILE   run headless, driven by the script FILE\n"
+           "  --headless      run without a window even where a display is available\n"
+           "  --speed=N       run at N times the speed of a 1 MHz Atom (1-1000);\n"
+           "                  without it as fast as the host allows\n"
+           "  --scale=N       window size: N times the 320 x 200 screen (1-1000, 2)\n"
+           "  --full-screen   start with the window full screen\n"
+           "  --help          this text\n"
+           "  --version       the version\n"
+           "\n"
+           "The other words are taken from left to right.  Options begin with - or /,\n"
+           "the argument follows the letter directly:\n"
+           "  -b<hex>     files after it are memory images loaded at this address (2900)\n"
+           "  -i          files after it are Intel hex files\n"
+           "  -r<hex>     select EPROM bank n AND 7 for loads into A000-AFFF; files\n"
+           "              after it are skipped until the next -b or -i\n"
+           "  -p[file]    printer output to the file, or without one to the spooler lp\n");
+    printf("%s", BUILD_OPTIONS);
+    printf("An existing file is loaded as the last -b or -i says; any other word is the\n"
+           "label of a profile in VANDOR.INI in the current directory.  When no profile\n"
+           "is named, [%s] is applied.  In the emulator F1 shows the keys.\n"
+           "The user's guide is docs/vandor.md.\n",
+           DEFAULT_PROFILE);
+}
+}  // namespace
+
+int answer_usage_request(int argc, char** argv) {
+    for (int i = 1; i < argc; i++) {
+        if (strcmp(argv[i], "--help") == 0) {
+            print_help();
+            return 0;
+        }
+        if (strcmp(argv[i], "--version") == 0) {
+            printf("%s", VERSION_TEXT);
+            return 0;
+        }
+    }
+    return -1;
+}

@@ -1,0 +1,62 @@
+// --help and --version of vandor, vandor8 and filepick: they answer on the
+// standard output with status 0 and start nothing, and the help names every
+// option the program takes.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <string>
+
+namespace {
+struct Answer {
+    std::string text;
+    int status;
+};
+
+Answer run(const std::string& command) {
+    Answer answer{"", -1};
+    // No display and no script: a program that did start would run headless
+    // and never end, so the test would time out rather than pass.
+    std::string line = "DISPLAY= WAYLAND_DISPLAY= '" BIN_DIR "/" + command + " </dev/null 2>/dev/null";
+    if (FILE* pipe = popen(line.c_str(), "r")) {
+        char chunk[4096];
+        while (size_t n = fread(chunk, 1, sizeof chunk, pipe)) answer.text.append(chunk, n);
+        int status = pclose(pipe);
+        answer.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    return answer;
+}
+
+TEST(Usage, HelpListsEveryOption) {
+    struct Case {
+        const char* command;
+        std::vector<const char*> options;
+    };
+    const Case cases[] = {
+        {"vandor' --help",
+         {"--script=FILE", "--headless", "--speed=N", "--scale=N", "--full-screen", "--help", "--version", "-b<hex>",
+          "-i ", "-r<hex>", "-p[file]", "-d<file>", "-m ", "[VANDOR9]", "docs/vandor.md"}},
+        {"vandor8' --help",
+         {"--script=FILE", "--headless", "--speed=N", "--scale=N", "--full-screen", "-b<hex>", "-i ", "-r<hex>",
+          "-p[file]", "xray.xxx", "maintenance mode", "[VANDOR8]"}},
+        {"filepick' --help", {"usage: filepick [pattern]", "--help", "--version", "docs/filepick.md"}},
+    };
+    for (const Case& c : cases) {
+        Answer answer = run(c.command);
+        EXPECT_EQ(answer.status, 0) << c.command;
+        for (const char* option : c.options)
+            EXPECT_NE(answer.text.find(option), std::string::npos) << c.command << " lacks " << option;
+    }
+}
+
+TEST(Usage, VersionNamesTheBuild) {
+    EXPECT_EQ(run("vandor' --version").text, "vandor version 0.9: Acorn Atom emulator with an R65C02 processor\n");
+    EXPECT_EQ(run("vandor8' --version").text,
+              "vandor8 version 0.8B: Acorn Atom emulator with an NMOS 6502 processor\n");
+    Answer filepick = run("filepick' --version");
+    EXPECT_EQ(filepick.status, 0);
+    EXPECT_EQ(filepick.text.rfind("filepick version 0.9", 0), 0u);
+    // Anywhere on vandor's line, as its other "--" options are.
+    EXPECT_EQ(run("vandor' -m GAMES --version").status, 0);
+}
+}  // namespace
