@@ -3,13 +3,15 @@
 
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 60
 JOBS       ?= $(shell nproc)
 
 PACKAGES = cmake g++ make pkg-config libsdl2-dev libpng-dev libncurses-dev kbd console-setup-linux \
            libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev xvfb xauth tmux \
-           console-data xdotool x11-apps
+           console-data xdotool x11-apps clang libclang-rt-14-dev
 
-.PHONY: all run test test-sanitize deps build bench clean
+.PHONY: all run test test-sanitize fuzz deps build bench clean
 
 all: build
 
@@ -42,8 +44,15 @@ test-sanitize: deps
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=0 ctest --output-on-failure -j $(JOBS)
 
+# libFuzzer targets (clang, ASan, UBSan), each run for FUZZ_SECONDS.
+fuzz: deps
+	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFUZZ=ON \
+	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_targets
+	fuzz/run_fuzzers.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
+
 bench: build
 	@echo "benchmarks: see docs/performance.md"
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)

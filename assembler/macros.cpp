@@ -144,6 +144,16 @@ void macro_continue(const char* text)
     m->body = replace_formals(body);
 }
 
+void macros_reset()
+{
+    for (int i = 0; i < macro_count; i++) {
+        free(macros[i].name);
+        free(macros[i].body);
+        macros[i] = {};
+    }
+    macro_count = 0;
+}
+
 int macro_is_defined(const char* name)
 {
     for (int i = 0; i < macro_count; i++)

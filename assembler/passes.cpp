@@ -304,7 +304,7 @@ void read_source_file(const char* name)
         fprintf(stderr, "pass1: open %s\n ", name);
         fflush(stderr);
     }
-    LineReader* r = reader_open(name);
+    LineReader* r = open_source(name);
     if (!r) {
         printf("plex: source file open error on %s\n", name);
         fatal(3, nullptr);

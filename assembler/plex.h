@@ -126,6 +126,7 @@ LineReader* reader_open(const char* name);
 int reader_next(LineReader* r, char* line);   // 1 with a line, 0 at the end
 void reader_close(LineReader* r);
 void read_source_file(const char* name);
+LineReader* open_source(const char* name);   // reader_open, bounded INCLUDE nesting
 
 // instruction table
 void load_table(const char* name);
@@ -141,6 +142,7 @@ void macro_define(const char* text);
 void macro_continue(const char* text);
 int macro_is_defined(const char* name);
 void macro_expand(const char* line, char* out);
+void macros_reset();          // frees every macro, as at program start
 
 // expressions
 int32_t evaluate(const char* text);

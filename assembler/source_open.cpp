@@ -1,0 +1,44 @@
+// plex source and include files are read by a routine that calls itself for
+// INCLUDE, so a source that includes itself nests until something gives out.
+// That must be a message, not a crash: the open-file limit is reported in
+// plain words, and nesting that would overrun the stack is refused first.
+#include "assembler/plex.h"
+
+#include <sys/resource.h>
+
+#include <cerrno>
+#include <cstdint>
+
+namespace {
+
+uintptr_t outermost_frame;
+
+// Room kept below the deepest INCLUDE for the statement it is in and the
+// listing and error lines that statement may still write.
+constexpr uintptr_t STACK_RESERVE = 512 * 1024;
+constexpr uintptr_t STACK_UNLIMITED = 64 * 1024 * 1024;
+
+uintptr_t stack_allowance()
+{
+    struct rlimit limit;
+    if (getrlimit(RLIMIT_STACK, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return STACK_UNLIMITED;
+    uintptr_t size = static_cast<uintptr_t>(limit.rlim_cur);
+    return size > 2 * STACK_RESERVE ? size - STACK_RESERVE : size / 2;
+}
+
+} // namespace
+
+LineReader* open_source(const char* name)
+{
+    char here;
+    uintptr_t frame = reinterpret_cast<uintptr_t>(&here);
+    if (run.depth == 0) {
+        outermost_frame = frame;
+    } else if (outermost_frame > frame && outermost_frame - frame > stack_allowance()) {
+        printf("plex: INCLUDE nested too deep (%d levels) for the stack\n", run.depth);
+        return nullptr;
+    }
+    LineReader* r = reader_open(name);
+    if (!r && errno == EMFILE) printf("plex: too many open files (INCLUDE nested %d levels)\n", run.depth);
+    return r;
+}

@@ -1,0 +1,26 @@
+// Program-start state of the emulator for every fuzz input.
+#include "fuzz/emulator_setup.h"
+
+#include "emulator/frontend/settings.h"
+#include "emulator/machine/disk.h"
+#include "emulator/machine/keyboard.h"
+#include "emulator/machine/memory.h"
+#include "emulator/pc/host_keyboard.h"
+#include "emulator/pc/pc.h"
+#include "fuzz/fuzz_support.h"
+
+void emulator_fuzz_init()
+{
+    fuzz_scratch_dir();
+    host_kind = HOST_MEMORY;
+}
+
+void emulator_fuzz_reset()
+{
+    pc_reset_host();
+    reset_settings();
+    reset_machine_state();
+    reset_keyboard_state();
+    close_disk_images();
+    reset_disk_controller_state();
+}

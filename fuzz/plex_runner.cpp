@@ -1,0 +1,183 @@
+// The assembler's passes for the fuzz targets.  A fatal condition ends plex
+// by exit(); the link wraps exit so that, while a run is armed, it jumps
+// back here instead.  Nothing on the way between here and exit() has a
+// destructor (the passes, the table and the line reader are plain C-style
+// code), so the jump skips no clean-up but the files the line reader had
+// open, which the wrapped reader_open and reader_close keep track of.
+#include "fuzz/plex_runner.h"
+
+#include <csetjmp>
+#include <cstdlib>
+#include <cstring>
+
+#include "assembler/plex.h"
+#include "fuzz/fuzz_support.h"
+
+extern "C" {
+[[noreturn]] void __real_exit(int status);
+FILE* __real_fopen(const char* name, const char* mode);
+LineReader* __real__Z11reader_openPKc(const char* name);
+void __real__Z12reader_closeP10LineReader(LineReader* r);
+}
+
+namespace {
+
+jmp_buf fatal_jump;
+bool armed;
+constexpr int MAX_OPEN_READERS = 65536;
+LineReader* open_readers[MAX_OPEN_READERS];
+int open_reader_count;
+uint8_t* memory_image;
+constexpr uint32_t MAX_FUZZ_BLOCK = 4 * 65536;
+
+void close_left_readers()
+{
+    while (open_reader_count > 0) __real__Z12reader_closeP10LineReader(open_readers[--open_reader_count]);
+}
+
+void close_outputs()
+{
+    if (run.object) fclose(run.object);
+    if (run.listing) fclose(run.listing);
+    run.object = run.listing = nullptr;
+}
+
+} // namespace
+
+extern "C" {
+
+[[noreturn]] void __wrap_exit(int status)
+{
+    if (armed) {
+        armed = false;
+        longjmp(fatal_jump, status + 1);
+    }
+    __real_exit(status);
+}
+
+// Sources name output files (SYM, AVSYM, the export file); a fuzz input
+// must never write outside, so every file opened for writing is /dev/null.
+FILE* __wrap_fopen(const char* name, const char* mode)
+{
+    if (armed && mode[0] != 'r') return __real_fopen("/dev/null", mode);
+    return __real_fopen(name, mode);
+}
+
+LineReader* __wrap__Z11reader_openPKc(const char* name)
+{
+    if (open_reader_count >= MAX_OPEN_READERS) return nullptr;
+    LineReader* r = __real__Z11reader_openPKc(name);
+    if (r) open_readers[open_reader_count++] = r;
+    return r;
+}
+
+void __wrap__Z12reader_closeP10LineReader(LineReader* r)
+{
+    for (int i = open_reader_count - 1; i >= 0; i--)
+        if (open_readers[i] == r) {
+            open_readers[i] = open_readers[--open_reader_count];
+            break;
+        }
+    __real__Z12reader_closeP10LineReader(r);
+}
+
+} // extern "C"
+
+void plex_fuzz_init()
+{
+    fuzz_scratch_dir();
+    setenv("PLEXTABS", TABLES_DIR, 1);
+    unsetenv("PLEXOPTS");
+    memory_image = static_cast<uint8_t*>(calloc(65536, 1));
+    if (!memory_image) abort();
+}
+
+void plex_reset()
+{
+    options_reset();
+    memset(&run, 0, sizeof run);
+    run.image = memory_image;
+    memset(memory_image, 0, 65536);
+    labels_reset();
+    macros_reset();
+    memset(&lst, 0, sizeof lst);
+    lst.codes = 1;
+    snprintf(lst.title, sizeof lst.title, "%s", "Quorvane Incorporated.   ");
+}
+
+bool plex_load_table(const char* name)
+{
+    armed = true;
+    if (setjmp(fatal_jump) != 0) {
+        close_left_readers();
+        return false;
+    }
+    load_table(name);
+    armed = false;
+    return true;
+}
+
+int plex_assemble(const char* source, const PlexRunOptions& options)
+{
+    opt.paging = options.flags & 1;
+    opt.label_table = (options.flags >> 1) & 1;
+    opt.long_labels = (options.flags >> 2) & 1;
+    opt.hex_table = (options.flags >> 3) & 1;
+    opt.contiguous = (options.flags >> 4) & 1;
+    opt.ignore_case = (options.flags >> 5) & 1;
+    opt.show_expanded = (options.flags >> 6) & 1;
+    opt.symbol_file = (options.flags >> 7) & 1;
+    opt.object_format = options.object_format & 3;
+    if (opt.object_format == 3) opt.contiguous = 1;
+    opt.strict = options.strict;
+    opt.class_mask = options.class_mask;
+
+    snprintf(run.file_names[0], sizeof run.file_names[0], "%s", source);
+    for (int i = 1; i < 5; i++) snprintf(run.file_names[i], sizeof run.file_names[i], "%s", "/dev/null");
+    run.object = __real_fopen("/dev/null", "wb");
+    run.listing = __real_fopen("/dev/null", "w");
+    if (!run.object || !run.listing) abort();
+
+    volatile int status = 0;
+    armed = true;
+    int jumped = setjmp(fatal_jump);
+    if (jumped != 0) {
+        close_left_readers();
+        close_outputs();
+        return jumped - 1;
+    }
+    // The same steps as plex_main, from the first pass on.
+    run.lowest_origin = 0x0000FFFF;
+    snprintf(run.module, sizeof run.module, "%s", "noname");
+    if (opt.paging) new_page();
+    run.pass = 1;
+    read_source_file(run.file_names[0]);
+    labels_sort();
+    run.lc = 0;
+    run.run_start = 0;
+    run.pass = 2;
+    run.end_seen = 0;
+    run.total_lines = 0;
+    snprintf(run.module, sizeof run.module, "%s", "noname");
+    read_source_file(run.file_names[0]);
+    if (run.lowest_origin == 0x0000FFFF) run.lowest_origin = 0;
+    if (run.lc == 0 && run.highest > 0) run.highest = 0;
+    uint32_t unit = static_cast<uint32_t>(tab.unit);
+    // The block and the hex table span lowest origin to highest address,
+    // which an ORG far past 64K makes gigabytes long: written in full as
+    // asked (docs/reliability.md), but too slow to fuzz, so such runs stop
+    // short of them here.
+    bool huge = run.highest > run.lowest_origin &&
+                uint64_t(run.highest - run.lowest_origin) * unit > MAX_FUZZ_BLOCK;
+    if (opt.contiguous && !huge) object_write_range(run.lowest_origin * unit, run.highest * unit);
+    if (opt.object_format != 3) object_write_trailer();
+    if (opt.label_table) write_label_table();
+    if (opt.hex_table && !huge) write_hex_table(run.lowest_origin * unit, run.highest * unit);
+    if (exported_count > 0) write_export_file();
+    if (opt.symbol_file) write_symbol_file();
+    if (!run.end_seen) report_error("No END directive before EOF.      ", "", run.file_names[0], 0);
+    armed = false;
+    close_outputs();
+    status = run.errors ? 1 : 0;
+    return status;
+}
