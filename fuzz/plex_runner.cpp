@@ -157,7 +157,6 @@ int plex_assemble(const char* source, const PlexRunOptions& options)
     run.run_start = 0;
     run.pass = 2;
     run.end_seen = 0;
-    run.total_lines = 0;
     snprintf(run.module, sizeof run.module, "%s", "noname");
     read_source_file(run.file_names[0]);
     if (run.lowest_origin == 0x0000FFFF) run.lowest_origin = 0;
