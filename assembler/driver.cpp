@@ -209,6 +209,11 @@ int plex_main(int argc, char** argv)
     static const char* const extensions[5] = {"", ".obj", ".lst", ".exp", ".sym"};
     for (int i = 0; i < 5; i++) {
         std::string name = i < static_cast<int>(files.size()) ? files[static_cast<size_t>(i)] : base + extensions[i];
+        // A name cut to fit would read or overwrite some other file.
+        if (name.size() >= sizeof run.file_names[i]) {
+            printf("plex: file name too long (max %d characters): %s\n", TEXT_SIZE - 1, name.c_str());
+            fatal(3, nullptr);
+        }
         snprintf(run.file_names[i], sizeof run.file_names[i], "%s", name.c_str());
     }
 

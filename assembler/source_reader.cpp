@@ -3,9 +3,11 @@
 // without a line feed is still a line.
 #include "assembler/plex.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 struct LineReader {
@@ -21,6 +23,13 @@ LineReader* reader_open(const char* name)
 {
     int fd = open(name, O_RDONLY);
     if (fd < 0) return nullptr;
+    // A directory opens for reading on Linux but holds no lines: it is not a source.
+    struct stat info;
+    if (fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
+        close(fd);
+        errno = EISDIR;
+        return nullptr;
+    }
     LineReader* r = static_cast<LineReader*>(calloc(1, sizeof(LineReader)));
     if (!r) fatal(2, "plex: Cannot malloc for read buffer");
     r->fd = fd;

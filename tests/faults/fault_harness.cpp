@@ -16,13 +16,13 @@ std::string scratch_dir()
     return dir ? dir : "/tmp";
 }
 
-void write_file(const std::string& path, const std::string& bytes)
+void put_file(const std::string& path, const std::string& bytes)
 {
     std::ofstream f(path, std::ios::binary);
     f << bytes;
 }
 
-std::string read_file(const std::string& path)
+std::string get_file(const std::string& path)
 {
     std::ifstream f(path, std::ios::binary);
     std::stringstream s;
@@ -38,7 +38,7 @@ ProgramRun run_in(const std::string& dir, const std::string& command_line, const
     int st = system(cmd.c_str());
     ProgramRun r;
     r.status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
-    r.out = read_file(out);
+    r.out = get_file(out);
     return r;
 }
 

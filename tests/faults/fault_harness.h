@@ -10,8 +10,8 @@ struct ProgramRun {
 
 // A fresh scratch directory under /tmp.
 std::string scratch_dir();
-void write_file(const std::string& path, const std::string& bytes);
-std::string read_file(const std::string& path);
+void put_file(const std::string& path, const std::string& bytes);
+std::string get_file(const std::string& path);
 // Runs "cd dir && env <env> program args", output captured.
 ProgramRun run_in(const std::string& dir, const std::string& command_line, const std::string& env = "");
 // The soft open-file limit of this process (children inherit it).
