@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -50,7 +51,12 @@ bool open_printer_output() {
         return true;
     }
     // The command is fixed text; nothing of the user's reaches the shell.
-    if (spooler_installed()) settings.printer_stream = popen("lp", "w");
+    // A spooler that ends early must not take the emulator with it: the
+    // failed write is reported instead of a SIGPIPE.
+    if (spooler_installed()) {
+        signal(SIGPIPE, SIG_IGN);
+        settings.printer_stream = popen("lp", "w");
+    }
     if (settings.printer_stream) {
         printer_is_pipe = true;
         console_printf("Printer = %s\r\n", "lp");

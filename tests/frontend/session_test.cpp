@@ -306,8 +306,9 @@ TEST_F(Session, Vandor8BootsAndItsMaintenanceModeStartsTheMonitor) {
     run("", "wait 2000000\natom boot.txt\n", "vandor8");
     ASSERT_EQ(status, 0) << errors;
     EXPECT_EQ(line("boot.txt", 3), pad32(">"));
-    run("-m", "text start.txt\nkey Space\nwait 1000\ntext monitor.txt\n", "vandor8");
+    run("-m -d", "text start.txt\nkey Space\nwait 1000\ntext monitor.txt\n", "vandor8");
     EXPECT_EQ(status, 0) << errors;
+    EXPECT_TRUE(exists("xray.xxx"));
     EXPECT_NE(read("start.txt").find("Press any key to continue"), std::string::npos);
     EXPECT_NE(read("monitor.txt").find("Maintenance mode"), std::string::npos) << read("monitor.txt");
 }
