@@ -29,26 +29,29 @@ protected:
 
 TEST_F(WindowHostTest, KeysFromTheWindowThreadAndQuitEndTheRun) {
     std::thread emulator(run_emulation);
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    host_key_event(0x3D);   // F3 from this thread: the Atom screen
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    host_key_event(0x3D);   // F3 from this thread, held a while: the Atom screen
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
     host_key_event(0xBD);
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
     host_request_quit();
     emulator.join();
     EXPECT_NE(atom_memory[0x3000], 0);       // the program ran
     EXPECT_TRUE(run_control.stop_requested);
     EXPECT_FALSE(keyboard_handler_installed());
     EXPECT_TRUE(screen80_active);            // the end of the run shows the text screen
+    EXPECT_EQ(pc_video.mode, 3);
 }
 
 TEST_F(WindowHostTest, ClosingTheWindowWhileAMenuWaitsEndsTheProgram) {
     EXPECT_EXIT(
         {
             std::thread emulator(run_emulation);
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            host_key_event(0x3B);   // F1: the help menu waits for a key
+            std::this_thread::sleep_for(std::chrono::milliseconds(150));
+            host_key_event(0x3B);   // F1, held a while: the help menu waits for a key
+            std::this_thread::sleep_for(std::chrono::milliseconds(150));
             host_key_event(0xBB);
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            std::this_thread::sleep_for(std::chrono::milliseconds(150));
             host_request_quit();
             emulator.join();
         },
