@@ -75,6 +75,9 @@ int main(int argc, char** argv) {
         host_kind = HOST_WINDOW;
         return run_window(word_count, words.data(), static_cast<int>(scale), full_screen);
     }
+    if (!headless)
+        fprintf(stderr, "vandor: no display ($DISPLAY, $WAYLAND_DISPLAY): running without window and "
+                        "keyboard; --script=FILE drives a headless run\n");
     host_kind = HOST_MEMORY;
     return emulator_session(word_count, words.data());
 }
