@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "emulator/cpu/run_control.h"
 #include "emulator/machine/keyboard.h"
 #include "emulator/pc/console.h"
 #include "emulator/pc/host_keyboard.h"
@@ -171,6 +172,22 @@ TEST_F(ConsoleTest, LineInputEchoesErasesAndKeepsToItsLimit) {
     EXPECT_STREQ(line, "acde");
     EXPECT_EQ(screen_row(1), "acde");
     EXPECT_FALSE(bios_key_available());
+}
+
+TEST_F(ConsoleTest, DebugStatusLinesStandAtColumnSixtyAndKeepTheCursor) {
+    reset_run_control();
+    run_control.xray_mode = true;
+    console_goto(10, 12);
+    show_debug_status(7);
+    EXPECT_EQ(screen_row(1), std::string(59, ' ') + "Step mode OFF");
+    EXPECT_EQ(screen_row(2), std::string(59, ' ') + "Xray mode ON");
+    EXPECT_EQ(screen_row(3), std::string(59, ' ') + "BreakDetect OFF");
+    EXPECT_EQ(console_column(), 10);
+    EXPECT_EQ(console_row(), 12);
+    run_control.break_detect = true;
+    show_debug_status(4);
+    EXPECT_EQ(screen_row(3), std::string(59, ' ') + "BreakDetect ON");
+    EXPECT_EQ(screen_row(4), "");
 }
 
 TEST_F(ConsoleTest, WaitingOnAnEmptyQueueWithoutHostFailsLoudly) {
