@@ -424,16 +424,16 @@ LINES   .WORD VIDEO
         .TEXT "        VANDOR BOOT ROM         "
         .BYTE 0
         .WORD 2*32+VIDEO
-        .TEXT "TO RUN THE ATOM'S OWN ROMS, PUT"
+        .TEXT "THE ATOM'S ROMS GO IN ROMS/:"
         .BYTE 0
         .WORD 3*32+VIDEO
-        .TEXT "THEM IN THE ROMS/ FOLDER:"
-        .BYTE 0
-        .WORD 4*32+VIDEO
         .TEXT "  AKERNEL.ROM  ABASIC.ROM"
         .BYTE 0
-        .WORD 5*32+VIDEO
+        .WORD 4*32+VIDEO
         .TEXT "  AFLOAT.ROM   DOSROM.ROM"
+        .BYTE 0
+        .WORD 6*32+VIDEO
+        .TEXT "F1 HELP  F2 MENU  F3 SCREENS"
         .BYTE 0
         .WORD 7*32+VIDEO
         .TEXT "CTRL-G GRAPHICS  CTRL-S SOUND"

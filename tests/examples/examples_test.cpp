@@ -47,11 +47,11 @@ protected:
     }
     void TearDown() override { fs::remove_all(dir); }
 
-    // vandor --script=script.txt WORDS in the scratch directory; its exit status.
-    int run(const std::string& script, const std::string& words) {
+    // PROGRAM --script=script.txt WORDS in the scratch directory; its exit status.
+    int run(const std::string& script, const std::string& words, const std::string& program = "vandor") {
         write_file(dir / "script.txt", script);
-        std::string command = "cd '" + dir.string() + "' && '" BIN_DIR "/vandor' --script=script.txt " + words +
-                              " >out.txt 2>err.txt";
+        std::string command = "cd '" + dir.string() + "' && '" BIN_DIR "/" + program +
+                              "' --script=script.txt " + words + " >out.txt 2>err.txt";
         int status = system(command.c_str());
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
@@ -113,8 +113,9 @@ TEST_F(AtomRun, BootRomTitleEchoScreensSoundAndReset) {
     std::vector<std::string> title = screen("title.txt");
     ASSERT_EQ(title.size(), 16u);
     EXPECT_EQ(title[0], "        VANDOR BOOT ROM         ");
-    EXPECT_TRUE(contains(title[3] + title[4] + title[5], "AKERNEL.ROM")) << title[4];
-    EXPECT_TRUE(contains(title[5], "DOSROM.ROM"));
+    EXPECT_TRUE(contains(title[2], "ROMS/"));
+    EXPECT_TRUE(contains(title[3], "AKERNEL.ROM") && contains(title[3], "ABASIC.ROM"));
+    EXPECT_TRUE(contains(title[4], "AFLOAT.ROM") && contains(title[4], "DOSROM.ROM"));
     EXPECT_EQ(title[10], std::string(32, ' '));
 
     // Letters come out as the Atom's capitals; SHIFT gives !, + and =.
@@ -144,6 +145,21 @@ TEST_F(AtomRun, BootRomTitleEchoScreensSoundAndReset) {
     std::vector<std::string> reset = screen("reset.txt");
     EXPECT_EQ(reset[0], title[0]);
     EXPECT_EQ(reset[10], std::string(32, ' '));
+}
+
+// The NMOS build runs the same ROM from its own default profile.
+TEST_F(AtomRun, Vandor8BootsTheBootRom) {
+    shipped_profiles(false);
+    ASSERT_EQ(run("wait 200000\ntype abc\natom typed.txt\n"
+                  "press Ctrl\nkey G\nrelease Ctrl\nwait 400000\nmem B000 1 mode.bin\n",
+                  "", "vandor8"),
+              0)
+        << errors();
+    std::vector<std::string> typed = screen("typed.txt");
+    ASSERT_EQ(typed.size(), 16u);
+    EXPECT_EQ(typed[0], "        VANDOR BOOT ROM         ");
+    EXPECT_EQ(typed[10], "ABC" + std::string(29, ' '));
+    EXPECT_EQ(static_cast<uint8_t>(bytes("mode.bin")[0]) >> 4, 0xD);
 }
 
 TEST_F(AtomRun, DefaultProfileBootsTheAtomRomsWhenPresent) {
