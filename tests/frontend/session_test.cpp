@@ -63,7 +63,11 @@ protected:
         status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
         errors = read("stderr.txt");
     }
-    void atom_rom_profile() { file("VANDOR.INI", "[VANDOR9]\n" + ROM_PROFILE + "[VANDOR8]\n" + ROM_PROFILE); }
+    // False when the Atom's ROM images are not where the build expects them.
+    bool atom_rom_profile() {
+        file("VANDOR.INI", "[VANDOR9]\n" + ROM_PROFILE + "[VANDOR8]\n" + ROM_PROFILE);
+        return std::ifstream(ROMS_DIR "/akernel.rom").good();
+    }
     // A profile that starts the machine at 2900 in a program of our own.
     void program_profile(const std::string& code, const std::string& more = "") {
         file("prog.bin", code);
@@ -81,7 +85,7 @@ std::string bytes(std::initializer_list<int> values) {
 std::string pad32(const std::string& text) { return text + std::string(32 - text.size(), ' '); }
 
 TEST_F(Session, AtomBootsAndBasicAnswers) {
-    atom_rom_profile();
+    if (!atom_rom_profile()) GTEST_SKIP() << "no Atom ROMs in " ROMS_DIR;
     run("", "# the kernel shows its prompt after some 3000 instructions\n"
             "wait 2000000\natom boot.txt\ntext pc.txt\n"
             "type print 2+2\\r\nwait 300000\natom sum.txt\nshot screen.png\nmem 8000 200 video.bin\n");
@@ -104,7 +108,7 @@ TEST_F(Session, AtomBootsAndBasicAnswers) {
 }
 
 TEST_F(Session, BasicProgramRunsAndLists) {
-    atom_rom_profile();
+    if (!atom_rom_profile()) GTEST_SKIP() << "no Atom ROMs in " ROMS_DIR;
     run("", "wait 2000000\n"
             "type 10 for i=1 to 3\\r\ntype 20 print i'\\r\ntype 30 next i\\r\ntype 40 end\\r\n"
             "type run\\r\nwait 500000\ntype list\\r\nwait 500000\natom screen.txt\nquit\n");
@@ -116,7 +120,7 @@ TEST_F(Session, BasicProgramRunsAndLists) {
 }
 
 TEST_F(Session, F3SwitchesScreensAndRedrawsTheAtomScreen) {
-    atom_rom_profile();
+    if (!atom_rom_profile()) GTEST_SKIP() << "no Atom ROMs in " ROMS_DIR;
     run("", "wait 2000000\nshot text.png\n"
             "key F3\nwait 1000\nshot atom1.png\ntext saved.txt\n"
             "key F3\nwait 1000\nshot text2.png\n"
@@ -302,7 +306,7 @@ TEST_F(Session, SpeedPacesTheMachineAgainstTheClock) {
 }
 
 TEST_F(Session, Vandor8BootsAndItsMaintenanceModeStartsTheMonitor) {
-    atom_rom_profile();
+    if (!atom_rom_profile()) GTEST_SKIP() << "no Atom ROMs in " ROMS_DIR;
     run("", "wait 2000000\natom boot.txt\n", "vandor8");
     ASSERT_EQ(status, 0) << errors;
     EXPECT_EQ(line("boot.txt", 3), pad32(">"));
