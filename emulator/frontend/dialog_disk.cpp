@@ -31,7 +31,14 @@ bool create_empty_image(const char* name) {
     bool ok = true;
     for (long done = 0; ok && done < NEW_IMAGE_BYTES; done += sizeof zeros)
         ok = std::fwrite(zeros, 1, sizeof zeros, file) == sizeof zeros;
-    return std::fclose(file) == 0 && ok;
+    ok = std::fclose(file) == 0 && ok;
+    if (!ok) {
+        // A short image left behind would open as a disk next time.
+        char resolved[4096];
+        dos_resolve_name(name, resolved, sizeof resolved);
+        std::remove(resolved);
+    }
+    return ok;
 }
 
 // Asks before creating; null when the drive is to stay without an image.

@@ -70,7 +70,7 @@ bool open_printer_output() {
 void close_printer_output() {
     if (!settings.printer_stream) return;
     if (printer_is_pipe) pclose(settings.printer_stream);
-    else fclose(settings.printer_stream);
+    else if (fclose(settings.printer_stream) != 0) fprintf(stderr, "Printer output not fully written\n");
     settings.printer_stream = nullptr;
     printer_is_pipe = false;
 }

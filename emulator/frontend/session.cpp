@@ -69,7 +69,7 @@ void emulator_shutdown() {
     shut_down = true;
     close_printer_output();
     if (settings.debug_file) {
-        fclose(settings.debug_file);
+        if (fclose(settings.debug_file) != 0) fprintf(stderr, "Debug file not fully written\n");
         settings.debug_file = nullptr;
     }
     close_disk_images();

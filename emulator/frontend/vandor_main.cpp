@@ -7,6 +7,7 @@
 
 #include "emulator/cpu/run_budget.h"
 #include "emulator/frontend/script.h"
+#include "emulator/frontend/signals.h"
 #include "emulator/frontend/startup.h"
 #include "emulator/frontend/usage.h"
 #include "emulator/pc/host_keyboard.h"
@@ -35,6 +36,7 @@ bool display_available() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    install_signal_handling();
     if (int status = answer_usage_request(argc, argv); status >= 0) return status;
     // Words for the emulator's own command line: everything but "--" options.
     std::vector<char*> words{argv[0]};
