@@ -18,7 +18,7 @@ int filepick_usage_request(int argc, char** argv) {
               "terminal; the cursor keys, Home, End, PgUp and PgDn move, Enter chooses\n"
               "and Esc leaves.  The chosen path is printed on the standard output.\n"
               "A pattern is a directory and a DOS-style name such as roms/*.rom: * is\n"
-              "any run of characters, ? any one, case is ignored.\n"
+              "the rest of the name or extension, ? any one character, case is ignored.\n"
               "\n"
               "Exit status: 0 a file chosen, 1 no files found, 2 Esc, 3 no terminal.\n"
               "  --help      this text\n"

@@ -40,29 +40,19 @@ void complete_pattern(PatternParts& parts) {
   }
 }
 
-// '*' takes any run of characters, '?' any one; like DOS, '?'s at the end
-// of a part may also stand for nothing ("A?.TXT" finds A.TXT).
+// DOS's rules, which users rely on: '*' stands for the rest of its part,
+// so whatever follows it up to the dot is ignored ("A*B.TXT" is "A*.TXT");
+// '?' stands for any one character, and '?'s at the end of a part may also
+// stand for nothing ("A?.TXT" finds A.TXT).
 static bool wildcard_matches(const char* pattern, const char* text) {
-  const char* star = nullptr;
-  const char* resume = nullptr;
-  while (*text) {
-    if (*pattern == '*') {
-      star = pattern++;
-      resume = text;
-    } else if (*pattern == '?' ||
-               (*pattern && std::tolower(static_cast<unsigned char>(*pattern)) ==
-                                std::tolower(static_cast<unsigned char>(*text)))) {
-      pattern++;
-      text++;
-    } else if (star) {
-      pattern = star + 1;
-      text = ++resume;
-    } else {
+  for (; *text; pattern++, text++) {
+    if (*pattern == '*') return true;
+    if (*pattern != '?' && std::tolower(static_cast<unsigned char>(*pattern)) !=
+                               std::tolower(static_cast<unsigned char>(*text)))
       return false;
-    }
   }
-  while (*pattern == '*' || *pattern == '?') pattern++;
-  return *pattern == 0;
+  while (*pattern == '?') pattern++;
+  return *pattern == 0 || *pattern == '*';
 }
 
 bool dos_name_matches(const PatternParts& pattern, const char* file_name) {

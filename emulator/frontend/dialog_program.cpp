@@ -3,6 +3,7 @@
 // Intel hex file handed to its loader.
 #include <cstdio>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "emulator/frontend/dos_files.h"
@@ -72,6 +73,18 @@ bool pick_if_wanted() {
 }
 #endif
 
+// Linux opens a directory for reading and fails only at the first read;
+// DOS refused it at the open, before the start address was asked.
+FILE* open_for_loading(const char* name) {
+    FILE* file = dos_fopen(name, "rb");
+    struct stat info;
+    if (file && fstat(fileno(file), &info) == 0 && S_ISDIR(info.st_mode)) {
+        std::fclose(file);
+        return nullptr;
+    }
+    return file;
+}
+
 void show_message_and_wait(const char* indent, const char* text) {
     console_printf("\r\n\n\a%s%s", indent, text);
     wait_for_key();
@@ -99,7 +112,7 @@ void program_load_dialog() {
     if (!pick_if_wanted()) return;
     console_printf("%s", file_name_buffer);
 #endif
-    FILE* file = dos_fopen(file_name_buffer, "rb");
+    FILE* file = open_for_loading(file_name_buffer);
     if (!file) {
         show_message_and_wait(LOAD_INDENT, "!!! Bestand kan niet worden geopend !!!");
         return;

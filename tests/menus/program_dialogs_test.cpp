@@ -122,9 +122,12 @@ TEST_F(ProgramDialogs, OverwriteQuestion) {
 }
 
 TEST_F(ProgramDialogs, FilesThatCannotBeOpenedCreatedOrWritten) {
-    type_text("missing.atm\rx");
-    program_load_dialog();
-    EXPECT_EQ(screen_row(8), blanks(19) + "!!! Bestand kan niet worden geopend !!!");
+    for (const char* keys : {"missing.atm\rx", ".\rx"}) {
+        SCOPED_TRACE(keys);
+        type_text(keys);
+        program_load_dialog();
+        EXPECT_EQ(screen_row(8), blanks(19) + "!!! Bestand kan niet worden geopend !!!");
+    }
 
     type_text("nodir/new.atm\rx");
     program_save_dialog();

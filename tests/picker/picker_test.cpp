@@ -181,7 +181,10 @@ TEST_F(PickerTest, MatchesNameAndExtensionApartIgnoringCase) {
       {"g?me.*", {"Game.Bin"}},
       {"A?.TXT", {"A.TXT"}},
       {"READ*.*", {"readme"}},
-      {"*E.*", {"Game.Bin", "readme"}},
+      // As in DOS, what follows a '*' in its part is ignored.
+      {"*E.*", {"Game.Bin", "readme", "a.tar.gz", "tool.exe", "A.TXT", "link.bin"}},
+      {"G*X.B*Q", {"Game.Bin"}},
+      {"T*.?*E", {"tool.exe"}},
       {"*.B?", {}},
   };
   for (const Case& c : cases) {
