@@ -56,6 +56,8 @@ void dos_resolve_name(const char* name, char* resolved, size_t size) {
         }
         path = built;
     }
+    // Cut short, the name could be another file's: too long names no file.
+    if (path.size() >= size) path.clear();
     snprintf(resolved, size, "%s", path.c_str());
 }
 
