@@ -11,7 +11,11 @@ PACKAGES = cmake g++ make pkg-config libsdl2-dev libpng-dev libncurses-dev kbd c
            libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev xvfb xauth tmux \
            console-data xdotool x11-apps clang libclang-rt-14-dev
 
-.PHONY: all run test test-sanitize fuzz deps build bench clean
+# Only `make bench` needs these: the peers it measures against (cc65's sim65
+# and ca65, 64tass), GNU time for resident memory, python3 for the generator.
+BENCH_PACKAGES = cc65 64tass time python3
+
+.PHONY: all run test test-sanitize fuzz deps bench-deps build bench clean
 
 all: build
 
@@ -51,8 +55,11 @@ fuzz: deps
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_targets
 	fuzz/run_fuzzers.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
-bench: build
-	@echo "benchmarks: see docs/performance.md"
+bench-deps:
+	@$(MAKE) --no-print-directory deps PACKAGES="$(BENCH_PACKAGES)"
+
+bench: build bench-deps
+	bash bench/run_bench.sh $(BUILD)
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)

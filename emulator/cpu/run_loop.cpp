@@ -4,6 +4,7 @@
 // folded into one countdown so that the loop pays a single counter test.
 #include "emulator/cpu/run_budget.h"
 
+#include "emulator/cpu/core_dispatch.h"
 #include "emulator/cpu/cpu.h"
 #include "emulator/cpu/opcode_table.h"
 #include "emulator/cpu/run_control.h"
@@ -67,7 +68,7 @@ void instruction_loop() {
         uint8_t opcode = read_byte(cpu.pc);
         cpu.pc = static_cast<uint16_t>(cpu.pc + 1);
         run_control.current_opcode = opcode;
-        execute_instruction(opcode);
+        dispatch_instruction(opcode);
         if constexpr (PACED) paced_cycles += cycle_table[opcode];
     }
 }
@@ -212,7 +213,7 @@ void fetch_and_execute() {
     uint8_t opcode = read_byte(cpu.pc);
     cpu.pc = static_cast<uint16_t>(cpu.pc + 1);
     run_control.current_opcode = opcode;
-    execute_instruction(opcode);
+    dispatch_instruction(opcode);
     if constexpr (PACED) paced_cycles += cycle_table[opcode];
 }
 

@@ -58,7 +58,7 @@ static uint8_t read_io(uint16_t address) {
     }
 }
 
-uint8_t read_byte(uint16_t address) {
+uint8_t read_byte_decoded(uint16_t address) {
     uint8_t high = address >> 8;
     if (high >= 0xA0) {
         if (high < 0xB0) return eprom_byte(address);
@@ -165,7 +165,7 @@ static void write_io(uint16_t address, uint8_t value) {
     }
 }
 
-void write_byte(uint16_t address, uint8_t value) {
+void write_byte_decoded(uint16_t address, uint8_t value) {
     uint8_t high = address >> 8;
     if (high >= 0xA0) {
         if (high < 0xB0) eprom_byte(address) = value;
@@ -184,6 +184,11 @@ void write_byte(uint16_t address, uint8_t value) {
     }
     atom_memory[address] = value;
 }
+
+#ifndef VANDOR_INLINE_MEMORY
+uint8_t read_byte(uint16_t address) { return read_byte_decoded(address); }
+void write_byte(uint16_t address, uint8_t value) { write_byte_decoded(address, value); }
+#endif
 
 void set_port_byte(uint16_t address, uint8_t value) {
     if (address == 0xB002) port_c().store(value, std::memory_order_relaxed);

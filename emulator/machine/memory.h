@@ -13,8 +13,32 @@ extern uint8_t eprom_banks[EPROM_BANK_COUNT * EPROM_BANK_SIZE];
 extern uint8_t selected_bank;          // 0-7, 7 at program start
 extern uint8_t text_attribute;         // attribute for clearing the 80-column screen, 07
 
+// The whole decoding of an access: plain memory, the bank window, the I/O
+// page and the disk registers, with every side effect.
+uint8_t read_byte_decoded(uint16_t address);
+void write_byte_decoded(uint16_t address, uint8_t value);
+
+#ifdef VANDOR_INLINE_MEMORY
+// The emulator itself sees plain RAM inline and hands every other address
+// to the decoder; the processor core alone (for tools and tests with a
+// memory of their own) calls read_byte/write_byte out of line instead.
+// Reads are plain below A000 except the disk page 0A and from C000 on;
+// writes likewise, except that 8000-9FFF may have to be drawn.
+[[gnu::always_inline]] inline uint8_t read_byte(uint16_t address) {
+    uint8_t high = address >> 8;
+    if (high < 0xA0 ? high != 0x0A : high >= 0xC0) return atom_memory[address];
+    return read_byte_decoded(address);
+}
+
+[[gnu::always_inline]] inline void write_byte(uint16_t address, uint8_t value) {
+    uint8_t high = address >> 8;
+    if (high < 0x80 ? high != 0x0A : high >= 0xC0) atom_memory[address] = value;
+    else write_byte_decoded(address, value);
+}
+#else
 uint8_t read_byte(uint16_t address);
 void write_byte(uint16_t address, uint8_t value);
+#endif
 // Stores into atom_memory at B001 or B002 without side effects; other addresses ignored.
 void set_port_byte(uint16_t address, uint8_t value);
 
