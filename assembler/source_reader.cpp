@@ -70,6 +70,26 @@ int reader_next(LineReader* r, char* line)
         if (r->pos >= r->fill && !refill(r)) break;
         char* p = r->buffer + r->pos;
         char* end = r->buffer + r->fill;
+        // Up to the next line feed in one search; the bytes before it are
+        // copied whole unless a carriage return or a Ctrl-Z is among them.
+        char* feed = static_cast<char*>(memchr(p, '\n', static_cast<size_t>(end - p)));
+        char* stop = feed ? feed + 1 : end;
+        size_t span = static_cast<size_t>(stop - p);
+        if (!memchr(p, '\r', span) && !memchr(p, 0x1A, span)) {
+            // A line too long is left to the byte-wise copy below, which
+            // reports it with the same bytes read.
+            if (n + static_cast<int>(span) <= MAX_LINE) {
+                memcpy(line + n, p, span);
+                n += static_cast<int>(span);
+                if (feed) {
+                    r->pos = static_cast<int>(stop - r->buffer);
+                    line[n] = 0;
+                    return 1;
+                }
+                r->pos = r->fill;
+                continue;
+            }
+        }
         while (p < end) {
             char c = *p++;
             if (c == '\r') continue;

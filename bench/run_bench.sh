@@ -122,7 +122,10 @@ else
     fail "object files differ: plex $d_plex, 64tass $d_tass, ca65 $d_ca65"
     same="DIFFERENT bytes"
 fi
+# A run takes milliseconds: the best of ten at least evens out the noise.
+saved_runs=$RUNS; [ $RUNS -lt 10 ] && RUNS=10
 for a in plex 64tass ca65; do ns[$a]=$(best_ns run_$a); done
+RUNS=$saved_runs
 lps() { awk -v t="$1" -v n="$lines" 'BEGIN { printf "%.2f", n / (t / 1e9) / 1e6 }'; }
 row "plex, million lines/s (listing, Intel hex)" "$(lps ${ns[plex]})" "$(ratio ${ns[64tass]} ${ns[plex]}) x 64tass speed"
 row "64tass, million lines/s (listing, Intel hex)" "$(lps ${ns[64tass]})" "1.00"
