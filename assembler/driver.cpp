@@ -277,7 +277,9 @@ int plex_main(int argc, char** argv)
         double elapsed = static_cast<double>(t1.tv_sec - t0.tv_sec) + static_cast<double>(t1.tv_nsec - t0.tv_nsec) / 1e9;
         int secs = static_cast<int>(time(nullptr) - started);
         // Under a second the rate comes from the measured fraction, not a division by zero.
-        long rate = elapsed > 0 ? static_cast<long>(static_cast<double>(run.line_number) / elapsed) : run.line_number;
+        long rate = secs > 0      ? static_cast<long>(run.line_number / secs)
+                    : elapsed > 0 ? static_cast<long>(static_cast<double>(run.line_number) / elapsed)
+                                  : run.line_number;
         printf("Elapsed time = %d secs  lines = %d   lines/sec = %ld\n", secs, run.line_number, rate);
     }
     fflush(stdout);

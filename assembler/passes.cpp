@@ -122,7 +122,10 @@ void pass1_step(Statement* st)
     run.stmt_lc = run.lc;
     has_block = false;
     if (st->error) return;
-    if (conditional(st) || run.skipping) return;
+    // A label on a conditional line that leaves assembly on is defined
+    // like any other; pass 2 checks it.
+    conditional(st);
+    if (run.skipping) return;
     if (st->kind == ST_INSTRUCTION) {
         encode_statement(st);
         if (st->error) return;
@@ -164,6 +167,10 @@ void pass1_step(Statement* st)
     if (st->kind == ST_DIRECTIVE && st->directive == D_INCLUDE) {
         snprintf(include_name, sizeof include_name, "%s", st->operand);
         read_source_file(include_name);
+        if (opt.trace) {
+            fprintf(stderr, "Return from pass1 (include) %s\n", include_name);
+            fflush(stderr);
+        }
     }
 }
 
@@ -326,8 +333,4 @@ void read_source_file(const char* name)
     reader_close(r);
     run.depth--;
     run.current_file = outer_file;
-    if (opt.trace && run.pass == 1) {
-        fprintf(stderr, "Return from pass1 (include) %s\n", name);
-        fflush(stderr);
-    }
 }

@@ -96,11 +96,10 @@ void split_args(Statement* st)
     snprintf(arg_work, sizeof arg_work, "%s", st->operand);
     st->nargs = 0;
     char* p = arg_work;
-    bool reported = false;
+    // Every argument beyond the 31st is reported on its own and dropped.
     auto add = [&](char* text) {
         if (st->nargs + 1 >= MAX_ARGS + 1) {
-            if (!reported) report_error("Maximum number of args exceeded.", "", nullptr, 0);
-            reported = true;
+            report_error("Maximum number of args exceeded.", "", nullptr, 0);
             return;
         }
         st->args[st->nargs++] = text;

@@ -120,8 +120,11 @@ TEST(Driver, TablesAreFoundThroughPlextabsTheCurrentDirectoryAndTheInstallation)
 
 TEST(Driver, TraceAndStatistics)
 {
-    PlexRun r = plex("A NOP\n .END\n", "-65 -z -y");
+    PlexRun r = plex("A NOP\n .INCLUDE \"inc.asm\"\n .END\n", "-65 -z -y", {{"inc.asm", " NOP\n"}});
     EXPECT_NE(r.out.find("pass1: open t.asm\n"), std::string::npos);
+    // The return is traced for an included file only, not for the main source.
+    EXPECT_NE(r.out.find("Return from pass1 (include) inc.asm\n"), std::string::npos);
+    EXPECT_EQ(r.out.find("Return from pass1 (include) t.asm"), std::string::npos);
     EXPECT_NE(r.out.find("sort: sorting 1 labels\n"), std::string::npos);
     EXPECT_NE(r.out.find("Elapsed time = "), std::string::npos);
     EXPECT_EQ(r.status, 0);

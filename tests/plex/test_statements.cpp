@@ -47,11 +47,11 @@ TEST(Statements, SyntaxAndDataDirectives)
 TEST(Statements, AtMostThirtyOneByteArguments)
 {
     std::string args = "0";
-    for (int i = 1; i < 32; i++) args += "," + std::to_string(i);
+    for (int i = 1; i < 33; i++) args += "," + std::to_string(i);
     PlexRun r = plex(" .BYTE " + args + "\nAFTER NOP\n .END\n", "-65 -ll");
-    // Reported in both passes; the 32nd argument is dropped.
-    EXPECT_EQ(error_lines(r.out), (std::vector<std::string>{err("Maximum number of args exceeded.", "", 1),
-                                                            err("Maximum number of args exceeded.", "", 1)}));
+    // Each argument beyond the 31st is reported and dropped, in both passes.
+    const std::string once = err("Maximum number of args exceeded.", "", 1);
+    EXPECT_EQ(error_lines(r.out), (std::vector<std::string>{once, once, once, once}));
     EXPECT_EQ(long_label_value(r.lst, "AFTER"), "001F");
     EXPECT_EQ(intel_bytes(r.obj).size(), 31u * 3 + 2);
 }
@@ -108,6 +108,9 @@ TEST(Statements, ConditionalsHaveNoNesting)
         {" .IF 0\n FOO\n .BYTE @\n .ENDIF\n", "", 0},
         {" .IFDEF NOTHING\n .BYTE 1\n .ENDIF\n .IFNDEF NOTHING\n .BYTE 2\n .ENDIF\n", "02", 0},
         {"#DEFINE DEBUG\n#IFDEF DEBUG\n .BYTE 1\n#ENDIF\n", "01", 0},
+        // A label on a conditional line that leaves assembly on is defined there.
+        {" .BYTE 9\nHERE .ENDIF\n .WORD HERE\n", "09 01 00", 0},
+        {" .IF 0\n .BYTE 1\nTHERE .ELSE\n .WORD THERE\n .ENDIF\n", "00 00", 0},
     };
     for (const BytesCase& c : cases) {
         PlexRun r = plex(std::string(c.source) + " .END\n");
