@@ -26,12 +26,13 @@
 #include "emulator/pc/render.h"
 
 namespace {
-enum ActionKind { ACT_EVENT, ACT_WAIT, ACT_TEXT, ACT_ATOM, ACT_SHOT, ACT_MEM, ACT_QUIT };
+enum ActionKind { ACT_EVENT, ACT_LETTER_SHIFT, ACT_WAIT, ACT_TEXT, ACT_ATOM, ACT_SHOT, ACT_MEM, ACT_QUIT };
 
 struct Action {
     ActionKind kind;
     int line;
-    uint64_t number;      // scan code byte, instructions to wait, or start address
+    uint64_t number;      // scan code byte, instructions to wait, or start address;
+                          // ACT_LETTER_SHIFT: bit 0 capital wanted, bit 1 release
     uint64_t length;      // mem
     std::string file;
 };
@@ -222,6 +223,12 @@ void run_actions() {
         case ACT_EVENT:
             host_key_event(static_cast<uint8_t>(action.number));
             break;
+        case ACT_LETTER_SHIFT: {
+            bool caps_lock = bios_keyboard_flags_417.load() & 0x40;
+            bool capital = action.number & 1;
+            if (capital != caps_lock) host_key_event(action.number & 2 ? 0xAA : 0x2A);
+            break;
+        }
         case ACT_WAIT:
             script.waiting = true;
             script.wait_until = instructions_executed() + action.number;
@@ -267,11 +274,17 @@ bool parse_line(const std::string& text, int line, uint64_t& hold, uint64_t& gap
             }
             Typed key;
             if (!typed_key(c, key)) return script_error(line, "cannot type the character ", std::string(1, c));
-            if (key.shift) add(ACT_EVENT, line, 0x2A);
+            // A letter's Shift depends on Caps Lock when it is typed, as on a
+            // PC: with Caps Lock on (as during a run) capitals need none.
+            bool letter = isalpha(static_cast<unsigned char>(c));
+            uint64_t capital = isupper(static_cast<unsigned char>(c)) ? 1 : 0;
+            if (letter) add(ACT_LETTER_SHIFT, line, capital);
+            else if (key.shift) add(ACT_EVENT, line, 0x2A);
             add(ACT_EVENT, line, key.code);
             add(ACT_WAIT, line, hold);
             add(ACT_EVENT, line, key.code | 0x80);
-            if (key.shift) add(ACT_EVENT, line, 0xAA);
+            if (letter) add(ACT_LETTER_SHIFT, line, capital | 2);
+            else if (key.shift) add(ACT_EVENT, line, 0xAA);
             add(ACT_WAIT, line, gap);
         }
         return true;

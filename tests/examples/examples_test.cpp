@@ -248,10 +248,10 @@ TEST_F(AtomRun, Screen80DrawsAndReadsBackTheRegisters) {
     EXPECT_EQ(typed[0].rfind("╔══", 0), 0u) << typed[0];
     EXPECT_TRUE(contains(typed[1], "The Atom's 80-column screen, written through B010, B011 and B012"));
     EXPECT_TRUE(contains(typed[6], "4x  @  A  B  C  D  E  F  G  H  I  J  K  L  M  N  O"));
-    EXPECT_TRUE(contains(typed[20], "║ aTOM 80 ")) << "SHIFT gives lower case, letters are capitals";
+    EXPECT_TRUE(contains(typed[20], "║ Atom 80 ")) << "typed as on a PC with Caps Lock on";
     EXPECT_EQ(typed[23], "  Read back: B011 (column) = 09, B012 (row) = 20, B010 (left of the cursor) = 0");
     std::vector<std::string> rubbed = screen("rubbed.txt");
-    EXPECT_TRUE(contains(rubbed[20], "║ aTOM 8 "));
+    EXPECT_TRUE(contains(rubbed[20], "║ Atom 8 "));
     EXPECT_EQ(rubbed[23], "  Read back: B011 (column) = 08, B012 (row) = 20, B010 (left of the cursor) = 8");
 }
 }  // namespace

@@ -88,7 +88,7 @@ TEST_F(Session, AtomBootsAndBasicAnswers) {
     if (!atom_rom_profile()) GTEST_SKIP() << "no Atom ROMs in " ROMS_DIR;
     run("", "# the kernel shows its prompt after some 3000 instructions\n"
             "wait 2000000\natom boot.txt\ntext pc.txt\n"
-            "type print 2+2\\r\nwait 300000\natom sum.txt\nshot screen.png\nmem 8000 200 video.bin\n");
+            "type PRINT 2+2\\r\nwait 300000\natom sum.txt\nshot screen.png\nmem 8000 200 video.bin\n");
     ASSERT_EQ(status, 0) << errors;
     EXPECT_EQ(line("boot.txt", 1), pad32("ACORN ATOM"));
     EXPECT_EQ(line("boot.txt", 3), pad32(">"));
@@ -110,8 +110,8 @@ TEST_F(Session, AtomBootsAndBasicAnswers) {
 TEST_F(Session, BasicProgramRunsAndLists) {
     if (!atom_rom_profile()) GTEST_SKIP() << "no Atom ROMs in " ROMS_DIR;
     run("", "wait 2000000\n"
-            "type 10 for i=1 to 3\\r\ntype 20 print i'\\r\ntype 30 next i\\r\ntype 40 end\\r\n"
-            "type run\\r\nwait 500000\ntype list\\r\nwait 500000\natom screen.txt\nquit\n");
+            "type 10 FOR I=1 TO 3\\r\ntype 20 PRINT I'\\r\ntype 30 NEXT I\\r\ntype 40 END\\r\n"
+            "type RUN\\r\nwait 500000\ntype LIST\\r\nwait 500000\natom screen.txt\nquit\n");
     ASSERT_EQ(status, 0) << errors;
     const char* expected[] = {"ACORN ATOM", "", ">10 FOR I=1 TO 3", ">20 PRINT I'", ">30 NEXT I", ">40 END",
                               ">RUN", "       1", "       2", "       3", ">LIST", "   10 FOR I=1 TO 3",

@@ -106,8 +106,8 @@ TEST_F(MenuSession, BasicProgramSavedAndLoadedBackThenQuit) {
     write_text_file("prog.hex", ":03030000AABBCCC9\r\n:00000001FF\r\n");
     int status = run_vandor_script(
         "wait 2000000\n"
-        "type 10 print \"hi\"\\r\n"
-        "type 20 end\\r\n"
+        "type 10 PRINT \"HI\"\\r\n"
+        "type 20 END\\r\n"
         "wait 100000\n"
         "mem 2900 18 program.bin\n"
         "key F2\n"
@@ -118,14 +118,14 @@ TEST_F(MenuSession, BasicProgramSavedAndLoadedBackThenQuit) {
         "text question.txt\n"
         "type n\n"
         "key Esc\n"
-        "type new\\r\n"
+        "type NEW\\r\n"
         "wait 100000\n"
         "key F2\n"
         "type 2prog.atm\\r\\r\n"
         "text loaded.txt\n"
         "key Space\n"
         "key Esc\n"
-        "type run\\r\n"
+        "type RUN\\r\n"
         "wait 200000\n"
         "atom run.txt\n"
         "key F2\n"
@@ -141,11 +141,11 @@ TEST_F(MenuSession, BasicProgramSavedAndLoadedBackThenQuit) {
     EXPECT_EQ(status, 0);
     EXPECT_EQ(read_file("hex.bin"), (Bytes{0xAA, 0xBB, 0xCC}));
     // The name is shown again after its echo.
-    EXPECT_EQ(text_lines("hex.txt")[4], "                 Bestandsnaam : PROG.HEXPROG.HEX");
-    // Caps Lock is on while the Atom runs, so the name was typed in capitals.
+    EXPECT_EQ(text_lines("hex.txt")[4], "                 Bestandsnaam : prog.hexprog.hex");
+    // The name arrives as it was typed.
     Bytes program = read_file("program.bin");
     ASSERT_EQ(program.size(), 0x18u);
-    EXPECT_EQ(read_file("PROG.ATM"), program);
+    EXPECT_EQ(read_file("prog.atm"), program);
     EXPECT_EQ(top_lines("saved.txt", 12),
               (Lines{
                   "               ╔══════════════════════════════════════════╗",
@@ -153,7 +153,7 @@ TEST_F(MenuSession, BasicProgramSavedAndLoadedBackThenQuit) {
                   "               ╠══════════════════════════════════════════╣",
                   "               ╚═════< Basis : 2900 >══< Top : 2917 >═════╝",
                   "",
-                  "               Bestandsnaam : PROG.ATM",
+                  "               Bestandsnaam : prog.atm",
                   "",
                   "               Start adres  : 2900",
                   "",
@@ -181,33 +181,33 @@ TEST_F(MenuSession, AtomDosSavesOnANewDiskImageAndLoadsAfterAReset) {
         "text new_disk.txt\n"
         "type j\n"
         "key Esc\n"
-        "type link #e000\\r\n"
+        "type LINK #E000\\r\n"
         "wait 2000000\n"
-        "type 10 print \"hello\"\\r\n"
-        "type 20 end\\r\n"
-        "type save \"prog\"\\r\n"
+        "type 10 PRINT \"HELLO\"\\r\n"
+        "type 20 END\\r\n"
+        "type SAVE \"PROG\"\\r\n"
         "wait 3000000\n"
         "key F2\n"
         "type 1\n"
         "key Esc\n"                     // Esc at the drive prompt keeps the image
         "key Esc\n"
-        "type *cat\\r\n"
+        "type *CAT\\r\n"
         "wait 3000000\n"
         "atom catalogue.txt\n"
         "key F9\n"
         "wait 2000000\n"
-        "type link #e000\\r\n"
+        "type LINK #E000\\r\n"
         "wait 2000000\n"
-        "type new\\r\n"
-        "type load \"prog\"\\r\n"
+        "type NEW\\r\n"
+        "type LOAD \"PROG\"\\r\n"
         "wait 3000000\n"
-        "type run\\r\n"
+        "type RUN\\r\n"
         "wait 1000000\n"
         "atom run.txt\n"
         "key F2\n"
         "type 10\\r\n"                  // an empty name closes the drive
         "key Esc\n"
-        "type *cat\\r\n"
+        "type *CAT\\r\n"
         "wait 3000000\n"
         "atom closed.txt\n");
     EXPECT_EQ(status, 0);
@@ -231,7 +231,7 @@ TEST_F(MenuSession, AtomDosSavesOnANewDiskImageAndLoadsAfterAReset) {
     EXPECT_EQ(*(cat + 1), "DISK ERROR 10");
 
     // The image holds the catalogue entry and the program's text.
-    Bytes image = read_file("DISK0.DSK");
+    Bytes image = read_file("disk0.dsk");
     ASSERT_EQ(image.size(), 102400u);
     EXPECT_EQ(std::string(image.begin() + 8, image.begin() + 12), "PROG");
     std::string contents(image.begin(), image.end());
