@@ -175,7 +175,10 @@ int plex_main(int argc, char** argv)
 
     std::vector<std::string> words;
     for (int i = 0; i < argc; i++) words.emplace_back(argv[i]);
-    if (const char* env = getenv("PLEXOPTS")) {
+    const char* env = getenv("PLEXOPTS");
+    // An empty value gives no words: on DOS "SET PLEXOPTS=" removes the
+    // variable, so an empty one can only mean "no options".
+    if (env && *env) {
         // Pieces split at runs of blanks; a leading blank gives an empty first piece.
         const char* p = env;
         for (;;) {

@@ -29,6 +29,8 @@ TEST(Driver, OptionWordsAndFileNames)
     EXPECT_EQ(plex(src, "-65", {}, "PLEXOPTS=' -g2'").out.find("file name too short (possibly garbled option flag): \n") !=
                   std::string::npos,
               true);
+    // Set but empty, as Linux allows: no words at all.
+    EXPECT_EQ(plex(src, "-65", {}, "PLEXOPTS=").out.find("file name too short"), std::string::npos);
 
     PlexRun odd = plex(src, "-65 -w -Y -L ab");
     EXPECT_EQ(odd.status, 0);
