@@ -31,7 +31,7 @@ void print_help() {
            "  --headless      run without a window even where a display is available\n"
            "  --speed=N       run at N times the speed of a 1 MHz Atom (1-1000);\n"
            "                  without it as fast as the host allows\n"
-           "  --scale=N       window size: N times 640 x 480 (1-1000, default 2)\n"
+           "  --scale=N       window size: N times 640 x 480 (default: the largest that fits)\n"
            "  --full-screen   start with the window full screen\n"
            "  --help          this text\n"
            "  --version       the version\n"

@@ -41,7 +41,7 @@ int main(int argc, char** argv) {
     // Words for the emulator's own command line: everything but "--" options.
     std::vector<char*> words{argv[0]};
     const char* script_path = nullptr;
-    unsigned scale = 2, speed = 0;
+    unsigned scale = 0, speed = 0;   // scale 0: the largest that fits the display
     bool headless = false, full_screen = false;
     for (int i = 1; i < argc; i++) {
         const char* word = argv[i];
