@@ -204,7 +204,7 @@ static inline void smb(uint16_t ea, int bit_number)
 
 // The R65C02 leaves the displacement of an untaken branch unread; the NMOS
 // part reads it either way.  Both step PC over it.
-static inline void branch(bool taken)
+CORE_INLINE void branch(bool taken)
 {
 #if VANDOR_BUILD == 8
     int8_t displacement = int8_t(fetch());
@@ -279,11 +279,25 @@ static inline void brk()
 }
 
 #if VANDOR_BUILD == 8
-// The NMOS build reaches its routine per opcode through the opcode table.
+// execute_instruction reaches the NMOS routine per opcode through the
+// opcode table's handler column; the run loop inlines the same bodies
+// instead (the table is constant, so both do the same), and leaves the
+// opcodes the NMOS part lacks to their handler, report_invalid_opcode.
+#define NMOS_CASE_1(op, body) case 0x##op: body; return;
+#define NMOS_CASE_0(op, body)
 CORE_INLINE void dispatch_instruction(uint8_t opcode)
 {
-    opcode_table[opcode].handler();
+    switch (opcode) {
+#define INSTRUCTION(op, mnemonic, mode, nmos, body) NMOS_CASE_##nmos(op, body)
+#include "emulator/cpu/core_instructions.h"
+#undef INSTRUCTION
+    default:
+        opcode_table[opcode].handler();
+        return;
+    }
 }
+#undef NMOS_CASE_1
+#undef NMOS_CASE_0
 #else
 CORE_INLINE void dispatch_instruction(uint8_t opcode)
 {

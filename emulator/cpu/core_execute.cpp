@@ -13,7 +13,14 @@
 
 #endif
 
+#if VANDOR_BUILD == 8
+void execute_instruction(uint8_t opcode)
+{
+    opcode_table[opcode].handler();
+}
+#else
 void execute_instruction(uint8_t opcode)
 {
     dispatch_instruction(opcode);
 }
+#endif

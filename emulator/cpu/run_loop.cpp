@@ -209,7 +209,7 @@ void menu_with_bios_keyboard(bool help) {
 }
 
 template <bool PACED>
-void fetch_and_execute() {
+[[gnu::always_inline]] inline void fetch_and_execute() {
     uint8_t opcode = read_byte(cpu.pc);
     cpu.pc = static_cast<uint16_t>(cpu.pc + 1);
     run_control.current_opcode = opcode;
