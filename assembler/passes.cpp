@@ -111,7 +111,9 @@ void trace_statement(Statement* st)
                          : st->kind == ST_DIRECTIVE  ? static_cast<unsigned long>(st->directive)
                                                      : 0;
     unsigned long value = st->kind == ST_INSTRUCTION ? static_cast<uint32_t>(st->code.value) : 0;
-    fprintf(stderr, "%02lx %04lx %s %s %s\n", code, value, st->label, st->mnemonic, st->operand);
+    // The statement's text runs to the line's end and brings its own line feed.
+    size_t n = strlen(st->source);
+    fprintf(stderr, "%02lx %04lx %s%s", code, value, st->source, n && st->source[n - 1] == '\n' ? "" : "\n");
     fflush(stderr);
 }
 

@@ -157,6 +157,7 @@ int unquote(char* text)
 int parse_statement(const char* text, Statement* st, int* line_done)
 {
     const char* p = text;
+    st->source = text;
     st->kind = ST_LABEL_ONLY;
     st->directive = -1;
     st->error = 0;

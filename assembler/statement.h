@@ -22,6 +22,7 @@ struct Statement {
     char mnemonic[TEXT_SIZE];
     char operand[TEXT_SIZE];
     char detail[TEXT_SIZE];   // detail shown with the statement error
+    const char* source;       // the statement's text in the line, to the line's end
     int text_length;          // TEXT: length of the unquoted text
     int nargs;                // BYTE and WORD
     char* args[MAX_ARGS];

@@ -128,6 +128,8 @@ TEST(Driver, TraceAndStatistics)
     EXPECT_NE(r.out.find("Return from pass1 (include) inc.asm\n"), std::string::npos);
     EXPECT_EQ(r.out.find("Return from pass1 (include) t.asm"), std::string::npos);
     EXPECT_NE(r.out.find("sort: sorting 1 labels\n"), std::string::npos);
+    // One line per statement: opcode, argument value, the statement's text.
+    EXPECT_NE(r.out.find("ea 0000 A NOP\n"), std::string::npos);
     EXPECT_NE(r.out.find("Elapsed time = "), std::string::npos);
     EXPECT_EQ(r.status, 0);
 }
