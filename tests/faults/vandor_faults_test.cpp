@@ -20,9 +20,10 @@ const std::string VANDOR = BIN_DIR "/vandor";
 
 // A machine-code program for F000: waits until the disk dialog has bound a
 // drive (it clears bit 7 of 00EE), prints A-Z a hundred times, writes
-// 00..FF into sector 0 of drive 0 and then loops; the transfer is never
-// finished by a read of the result, so nothing has flushed the image yet.
-std::string program_image()
+// 00..FF into sector 0 of drive 0 and then loops.  Unless told to finish
+// the transfer by reading the result, nothing has flushed the image then;
+// a finished transfer lets F2 open the menu again.
+std::string program_image(bool finish_transfer = false)
 {
     const uint8_t code[] = {
         0x78, 0xA9, 0xFF, 0x85, 0xEE, 0xA5, 0xEE, 0x30, 0xFC,   // SEI; flag 00EE; wait for bit 7 clear
@@ -34,6 +35,10 @@ std::string program_image()
     };
     std::string image(4096, '\0');
     for (size_t i = 0; i < sizeof code; i++) image[i] = static_cast<char>(code[i]);
+    if (finish_transfer) {
+        const uint8_t finish[] = {0xAD, 0x01, 0x0A, 0x4C, 0x36, 0xF0};   // LDA 0A01; JMP *
+        for (size_t i = 0; i < sizeof finish; i++) image[0x33 + i] = static_cast<char>(finish[i]);
+    }
     const uint8_t boot[] = {0x4C, 0x00, 0xF0};   // FF3F, where a reset starts
     for (int i = 0; i < 3; i++) image[0xF3F + i] = static_cast<char>(boot[i]);
     const uint8_t vectors[] = {0x33, 0xF0, 0x00, 0xF0, 0x33, 0xF0};
@@ -41,10 +46,10 @@ std::string program_image()
     return image;
 }
 
-std::string session_dir()
+std::string session_dir(bool finish_transfer = false)
 {
     std::string dir = scratch_dir();
-    put_file(dir + "/prog.bin", program_image());
+    put_file(dir + "/prog.bin", program_image(finish_transfer));
     put_file(dir + "/VANDOR.INI", "[T]\nADDRESS = F000\nLOADBIN = prog.bin\n");
     return dir;
 }
@@ -72,13 +77,17 @@ void expect_files_complete(const std::string& dir)
     EXPECT_EQ(image.substr(256), std::string(102400 - 256, '\0'));
 }
 
-TEST(VandorFaults, FilesAreCompleteAtTheEndOfAScript)
+// The end of the script, and Q of the File I/O menu with the script going on.
+TEST(VandorFaults, FilesAreCompleteAtTheEndOfAScriptAndAfterQ)
 {
-    std::string dir = session_dir();
-    put_file(dir + "/s.txt", std::string(BIND_DISK) + "quit\n");
-    ProgramRun r = run_in(dir, VANDOR + " --script=s.txt -pout.prn T");
-    EXPECT_EQ(r.status, 0) << r.out;
-    expect_files_complete(dir);
+    for (const char* ending : {"quit\n", "key F2\nwait 100000\ntype q\nwait 100000000000\n"}) {
+        SCOPED_TRACE(ending);
+        std::string dir = session_dir(true);
+        put_file(dir + "/s.txt", std::string(BIND_DISK) + ending);
+        ProgramRun r = run_in(dir, VANDOR + " --script=s.txt -pout.prn T");
+        EXPECT_EQ(r.status, 0) << r.out;
+        expect_files_complete(dir);
+    }
 }
 
 TEST(VandorFaults, FilesAreCompleteAfterSigtermOrSigint)
@@ -230,6 +239,13 @@ TEST(VandorFaults, SaveAndLoadInputsAtTheLimit)
     r = run_script(dir, file_menu_script('2', loaded + "\\r3000\\rx", "mem 3000 2 loaded.bin\n"));
     EXPECT_EQ(r.status, 0) << r.out;
     EXPECT_EQ(get_file(dir + "/loaded.bin"), "\x11\x22");
+
+    std::string hex_name(63, 'h');
+    put_file(dir + "/" + hex_name, ":02300000A9E04D\n:00000001FF\n");
+    put_file(dir + "/" + std::string(63, 'H'), ":02300000A9E04D\n:00000001FF\n");
+    r = run_script(dir, file_menu_script('3', hex_name + "\\rx", "mem 3000 2 hex.bin\n"));
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(get_file(dir + "/hex.bin"), "\xA9\xE0");
 }
 
 } // namespace
