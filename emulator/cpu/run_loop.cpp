@@ -218,6 +218,9 @@ template <bool PACED>
 }
 
 int trace_column = 1, trace_row = 1;   // the trace window's cursor, kept between lines
+// The last instruction run_debug executed, kept from one run to the next:
+// the first instruction after a halt came from the one that reached it.
+uint16_t last_debug_pc = 0x00FF;
 
 void trace_in_window() {
     bool atom_screen = !screen80_active;
@@ -331,13 +334,12 @@ void run_debug() {
     trace_column = trace_row = 1;
     restart_pacing();
     rebudget();
-    uint16_t this_pc = run_control.previous_pc;
     for (;;) {
         if (run_budget-- == 0) host_service();
         debug_function_keys();
         if (disk_transfer_active && !(cpu.p & FLAG_I)) enter_interrupt(0xFFFA);
-        run_control.previous_pc = this_pc;
-        this_pc = cpu.pc;
+        run_control.previous_pc = last_debug_pc;
+        last_debug_pc = cpu.pc;
         fetch_and_execute<true>();
         if (run_control.xray_mode) trace_in_window();
         if (run_control.stop_requested || cpu.pc == run_control.halt_address) break;
