@@ -83,12 +83,9 @@ void carry_out(ProfileKey key, const std::string& value, ProfileState& state) {
     case KEY_LOADHEX:
         load_intel_hex(value.c_str());
         break;
-    case KEY_KEYBOARD: {
-        char resolved[4096];
-        dos_resolve_name(value.c_str(), resolved, sizeof resolved);
-        load_key_map(resolved);
+    case KEY_KEYBOARD:
+        load_key_map(value.c_str());
         break;
-    }
     case KEY_PRINTER:
         if (value.size() >= sizeof settings.printer_name) {
             screen_error("Printer name too long (max %d characters): %s\n",

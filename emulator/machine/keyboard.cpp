@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "emulator/frontend/dos_files.h"
 #include "emulator/frontend/settings.h"
 #include "emulator/machine/memory.h"
 #include "emulator/pc/console.h"
@@ -161,7 +162,8 @@ void keyboard_interrupt(uint8_t code) {
 }
 
 void load_key_map(const char* file_name) {
-    FILE* file = fopen(file_name, "rb");
+    // Profiles name the file as DOS wrote it; the messages show it so.
+    FILE* file = dos_fopen(file_name, "rb");
     if (!file) {
         console_printf("\a*** Can' open keyboard definition file %s\a ***\r\n", file_name);
         return;

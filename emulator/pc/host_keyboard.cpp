@@ -104,20 +104,37 @@ uint16_t translate_press(uint8_t code, bool extended) {
         return scan;
     }
     if (code == 0x57 || code == 0x58) return 0;   // F11/F12 were unknown to this BIOS call
-    if (extended) {
-        if (code == 0x1C) return scan | '\r';
-        if (code == 0x35) return scan | '/';
-        return scan;   // the separate cursor and editing keys
-    }
-    if (code >= 0x47 && code <= 0x53) {   // keypad, Num Lock off
+    if (extended && code == 0x1C) return scan | (ctrl ? 0x0A : '\r');
+    if (extended && code == 0x35) return scan | '/';
+    if (code >= 0x47 && code <= 0x53) {   // keypad (Num Lock off) and the separate twins
         if (code == 0x4A) return scan | '-';
         if (code == 0x4E) return scan | '+';
+        if (ctrl) {
+            // Ctrl with Home, Left, Right, End, PgDn, PgUp: their own codes.
+            switch (code) {
+            case 0x47: return 0x7700;
+            case 0x4B: return 0x7300;
+            case 0x4D: return 0x7400;
+            case 0x4F: return 0x7500;
+            case 0x51: return 0x7600;
+            case 0x49: return 0x8400;
+            default: return 0;
+            }
+        }
+        // Shift turns the keypad into digits, as Num Lock would.
+        if (shift && !extended) return scan | static_cast<uint8_t>("789-456+1230."[code - 0x47]);
+        if (code == 0x4C) return 0;   // the keypad's centre key means nothing here
         return scan;
     }
-    if (code >= TYPING_KEYS) return 0;
+    if (extended || code >= TYPING_KEYS) return 0;
     uint8_t plain = static_cast<uint8_t>(plain_keys[code]);
     if (plain == 0) return 0;
-    if (alt) return scan;
+    if (alt) {
+        if (plain >= 'a' && plain <= 'z') return scan;
+        if (code >= 0x02 && code <= 0x0D) return static_cast<uint16_t>((code - 0x02 + 0x78) << 8);   // 1-0 - =
+        if (plain == ' ') return scan | ' ';
+        return 0;
+    }
     if (ctrl) {
         if (plain >= 'a' && plain <= 'z') return scan | (plain - 'a' + 1);
         switch (plain) {
@@ -127,6 +144,10 @@ uint16_t translate_press(uint8_t code, bool extended) {
         case '\r': return scan | 0x0A;
         case '\b': return scan | 0x7F;
         case 0x1B: return scan | 0x1B;
+        case '2': return scan;          // NUL
+        case '6': return scan | 0x1E;
+        case '-': return scan | 0x1F;
+        case ' ': return scan | ' ';
         default: return 0;
         }
     }

@@ -108,6 +108,14 @@ TEST_F(ConsoleTest, BiosTurnsPressesIntoUsLayoutKeys) {
         {0x1D, 0x43, 0x6600},   // Ctrl-F9
         {0x38, 0x1E, 0x1E00},   // Alt-A
         {0x00, 0x48, 0x4800},   // keypad Up
+        {0x1D, 0x03, 0x0300},   // Ctrl-2 is NUL
+        {0x1D, 0x07, 0x071E},   // Ctrl-6
+        {0x1D, 0x0C, 0x0C1F},   // Ctrl-minus
+        {0x38, 0x02, 0x7800},   // Alt-1
+        {0x38, 0x0D, 0x8300},   // Alt-=
+        {0x1D, 0x4B, 0x7300},   // Ctrl-Left
+        {0x1D, 0x49, 0x8400},   // Ctrl-PgUp
+        {0x2A, 0x48, 0x4838},   // Shift makes the keypad type digits
     };
     for (const Case& c : cases) {
         if (c.modifier) host_key_event(c.modifier);
@@ -119,6 +127,22 @@ TEST_F(ConsoleTest, BiosTurnsPressesIntoUsLayoutKeys) {
     }
     tap_extended(0x4B);   // the separate Left arrow
     EXPECT_EQ(bios_wait_key(), 0x4B00);
+    host_key_event(0x2A);   // Shift leaves the separate arrows arrows
+    tap_extended(0x48);
+    host_key_event(0xAA);
+    EXPECT_EQ(bios_wait_key(), 0x4800);
+    host_key_event(0x1D);
+    tap_extended(0x4D);
+    tap_extended(0x1C);     // Ctrl with the keypad's Enter
+    host_key_event(0x9D);
+    EXPECT_EQ(bios_wait_key(), 0x7400);
+    EXPECT_EQ(bios_wait_key(), 0x1C0A);
+    for (uint8_t code : {0x4C, 0x57})   // keypad 5 and F11 give nothing
+        tap(code);
+    host_key_event(0x1D);
+    tap(0x02);              // Ctrl-1 neither
+    host_key_event(0x9D);
+    EXPECT_FALSE(bios_key_available());
     host_key_event(0x2A);
     EXPECT_EQ(bios_keyboard_flags_417.load() & 0x03, 0x02);
     host_key_event(0xAA);

@@ -102,6 +102,15 @@ TEST_F(ProfileTest, DosNamedProfilesFileAndBackslashPaths) {
     write_file("vandor.ini", "[VANDOR9]\nADDRESS = 2900\nLOADBIN = SUB\\ONE.BIN\n");
     EXPECT_EQ(load_profile("VANDOR9"), 1);
     EXPECT_EQ(atom_memory[0x2900], 0x5A);
+
+    // The keyboard file's messages name it as the profile wrote it.
+    write_file("sub/us.kbd", std::string(6, '\x11'));
+    write_file("vandor.ini", "[K]\nMODE = D\nKEYBOARD = SUB\\US.KBD\nKEYBOARD = sub\\none.kbd\n");
+    console_clear();
+    load_profile("K");
+    EXPECT_EQ(key_map[0].plain.column, 0x11);
+    EXPECT_EQ(screen_text(), "Loaded keyboard definition : SUB\\US.KBD|"
+                             "*** Can' open keyboard definition file sub\\none.kbd ***|");
 }
 
 TEST_F(ProfileTest, MissingFileOrLabelEndsTheProgram) {
