@@ -187,6 +187,15 @@ TEST_F(Session, F5HaltsAtTheHaltAddressAndXrayTracesToTheDebugFile) {
     EXPECT_NE(screen.find("Xray mode ON"), std::string::npos) << screen;
 }
 
+TEST_F(Session, QuitFromTheMonitorLetsOneMoreInstructionRun) {
+    // 2900: INC 3000; JMP 2900.  2906: INC 3001; INC 3002; INC 3003; loop.
+    program_profile(bytes({0xEE, 0x00, 0x30, 0x4C, 0x00, 0x29, 0xEE, 0x01, 0x30, 0xEE, 0x02, 0x30,
+                           0xEE, 0x03, 0x30, 0x4C, 0x0F, 0x29}));
+    run("", "wait 1000\nkey F5\nkey F6\ntype h2909\\r\ntype g2906\\r\ntype q\\r\nmem 3001 3 after.bin\n");
+    ASSERT_EQ(status, 0) << errors;
+    EXPECT_EQ(read("after.bin"), std::string("\x01\x01\x00", 3));   // halted before 2909, which still ran
+}
+
 TEST_F(Session, QuitFromTheFileMenuEndsTheRunAndClosesThePrinter) {
     // 2900: send "HI" to the printer port, then loop.
     program_profile("\xA9\x48\x8D\x01\xB8\xA9\x49\x8D\x01\xB8\x4C\x0A\x29");
