@@ -24,6 +24,7 @@ bool read_record(FILE* file, char* line) {
     int count = 0;
     while (count < RECORD_READ_CHARS) {
         int c = fgetc(file);
+        if (c == 0x1A) fseek(file, 0, SEEK_END);   // nothing after it is read
         if (c == EOF || c == 0x1A) break;
         if (c == '\r') {
             int next = fgetc(file);

@@ -43,7 +43,7 @@ bool open_printer_output() {
         settings.printer_stream = fopen(resolved, "w");
         if (!settings.printer_stream) return false;
         printer_is_pipe = false;
-        #if VANDOR_BUILD == 8
+#if VANDOR_BUILD == 8
         console_printf("Printer = %s\r\n", settings.printer_name);
 #else
         if (settings.verbose) console_printf("Printer = %s\r\n", settings.printer_name);

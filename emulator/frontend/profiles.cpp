@@ -44,7 +44,11 @@ bool read_line(FILE* file, std::string& line) {
     line.clear();
     int c;
     bool any = false;
-    while ((c = fgetc(file)) != EOF && c != 0x1A) {
+    while ((c = fgetc(file)) != EOF) {
+        if (c == 0x1A) {
+            fseek(file, 0, SEEK_END);   // nothing after it is read
+            break;
+        }
         any = true;
         if (c == '\n') break;
         line += static_cast<char>(c);

@@ -78,6 +78,7 @@ TEST_F(LoaderTest, FaultyFilesReportAndKeepWhatLoaded) {
         {"nocolon.hex", "0000000" + END_RECORD, "Read out of sync in record : 1|", false},
         {"noend.hex", record(0x0400, 0, "\x11\x22"), "|"},
         {"crlf.hex", ":0104000011EA\r\n:00000001FF\r\n", "|"},
+        {"ctrlz.hex", first + "\x1A\n" + record(0x0500, 0, "\x33"), "|"},   // Ctrl-Z ends the file
         {"sum.hex", bad_sum + END_RECORD, nullptr},
     };
     for (const Case& c : cases) {

@@ -34,6 +34,7 @@ TEST_F(ProfileTest, SectionsAndKeyLines) {
          "[VANDOR9]\nADDRESS=2900\n[VANDOR9]\nLOADBIN=one.bin\n", 1, 0x00, "|"},
         {"longer label does not match", "[VANDOR90]\nLOADBIN=x\n[VANDOR9]\nADDRESS=2900\nLOADBIN=one.bin\n",
          1, 0x5A, "|"},
+        {"Ctrl-Z ends the file", "[VANDOR9]\nADDRESS=2900\x1A\nLOADBIN=one.bin\n", 1, 0x00, "|"},
         {"last line without line end", "[VANDOR9]\r\nADDRESS=2900\r\nLOADBIN=one.bin", 1, 0x5A, "|"},
         {"trailing blanks belong to the file name", "[VANDOR9]\nADDRESS=2900\nLOADBIN=one.bin  \n", 1, 0x00, "|"},
         {"label line last in the file", "[OTHER]\nADDRESS=2900\n[VANDOR9]", 0, 0x00, "|"},
