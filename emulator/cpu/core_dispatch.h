@@ -1,6 +1,8 @@
 // The addressing modes and operations of the instruction set, and the
-// dispatch of one opcode, as inline code: core_execute.cpp builds
-// execute_instruction from it and the run loop inlines it in its own loop.
+// dispatch of one opcode, as inline code on the registers passed in:
+// core_execute.cpp builds execute_instruction from it on `cpu`, and the run
+// loops inline it on a local copy of the registers that the compiler can
+// keep in host registers.
 // The order of read_byte/write_byte calls is behaviour (I/O reads have side
 // effects), so every multi-access expression below is sequenced explicitly.
 #pragma once
@@ -13,15 +15,61 @@
 // dispatch switch the compiler would otherwise keep them as calls.
 #define CORE_INLINE [[gnu::always_inline]] static inline
 
-CORE_INLINE uint8_t fetch()
+// The stack and the interrupt entry on the registers in hand; push_byte,
+// pull_byte and enter_interrupt are these on the process-wide record.
+CORE_INLINE void stack_push(CpuState& cpu, uint8_t value)
+{
+    write_byte(0x0100 + cpu.sp, value);
+    cpu.sp--;
+}
+
+CORE_INLINE uint8_t stack_pull(CpuState& cpu)
+{
+    cpu.sp++;
+    return read_byte(0x0100 + cpu.sp);
+}
+
+// P goes on the stack as it is: B is a real bit here and the interrupt
+// neither sets nor clears it.  D is left alone too.
+static inline void take_interrupt(CpuState& cpu, uint16_t vector)
+{
+    stack_push(cpu, cpu.pc >> 8);
+    stack_push(cpu, cpu.pc & 0xFF);
+    stack_push(cpu, cpu.p);
+    uint8_t low = read_byte(vector);
+    uint8_t high = read_byte(vector + 1);
+    cpu.pc = low | high << 8;
+    cpu.p |= FLAG_I;
+}
+
+// Field by field, so that the compiler keeps each register on its own.
+CORE_INLINE void copy_registers(CpuState& to, const CpuState& from)
+{
+    to.pc = from.pc;
+    to.sp = from.sp;
+    to.a = from.a;
+    to.x = from.x;
+    to.y = from.y;
+    to.p = from.p;
+}
+
+// The report reads the registers from the process-wide record.
+static inline void invalid_opcode(CpuState& cpu)
+{
+    copy_registers(::cpu, cpu);
+    report_invalid_opcode();
+    copy_registers(cpu, ::cpu);
+}
+
+CORE_INLINE uint8_t fetch(CpuState& cpu)
 {
     return read_byte(cpu.pc++);
 }
 
-CORE_INLINE uint16_t fetch_word()
+CORE_INLINE uint16_t fetch_word(CpuState& cpu)
 {
-    uint8_t low = fetch();
-    uint8_t high = fetch();
+    uint8_t low = fetch(cpu);
+    uint8_t high = fetch(cpu);
     return low | high << 8;
 }
 
@@ -41,64 +89,67 @@ CORE_INLINE uint16_t pointer(uint16_t at)
     return low | high << 8;
 }
 
-CORE_INLINE uint8_t immediate() { return fetch(); }
-CORE_INLINE uint16_t ea_zp() { return fetch(); }
-CORE_INLINE uint16_t ea_zpx() { return uint8_t(fetch() + cpu.x); }
-CORE_INLINE uint16_t ea_zpy() { return uint8_t(fetch() + cpu.y); }
-CORE_INLINE uint16_t ea_abs() { return fetch_word(); }
-CORE_INLINE uint16_t ea_abx() { return uint16_t(fetch_word() + cpu.x); }
-CORE_INLINE uint16_t ea_aby() { return uint16_t(fetch_word() + cpu.y); }
-CORE_INLINE uint16_t ea_izx() { return zero_page_pointer(uint8_t(fetch() + cpu.x)); }
-CORE_INLINE uint16_t ea_izy() { return uint16_t(zero_page_pointer(fetch()) + cpu.y); }
-CORE_INLINE uint16_t ea_izp() { return zero_page_pointer(fetch()); }
-CORE_INLINE uint16_t ea_ind() { return pointer(fetch_word()); }
-CORE_INLINE uint16_t ea_iax() { return pointer(uint16_t(fetch_word() + cpu.x)); }
+CORE_INLINE uint8_t immediate(CpuState& cpu) { return fetch(cpu); }
+CORE_INLINE uint16_t ea_zp(CpuState& cpu) { return fetch(cpu); }
+CORE_INLINE uint16_t ea_zpx(CpuState& cpu) { return uint8_t(fetch(cpu) + cpu.x); }
+CORE_INLINE uint16_t ea_zpy(CpuState& cpu) { return uint8_t(fetch(cpu) + cpu.y); }
+CORE_INLINE uint16_t ea_abs(CpuState& cpu) { return fetch_word(cpu); }
+CORE_INLINE uint16_t ea_abx(CpuState& cpu) { return uint16_t(fetch_word(cpu) + cpu.x); }
+CORE_INLINE uint16_t ea_aby(CpuState& cpu) { return uint16_t(fetch_word(cpu) + cpu.y); }
+CORE_INLINE uint16_t ea_izx(CpuState& cpu) { return zero_page_pointer(uint8_t(fetch(cpu) + cpu.x)); }
+CORE_INLINE uint16_t ea_izy(CpuState& cpu) { return uint16_t(zero_page_pointer(fetch(cpu)) + cpu.y); }
+CORE_INLINE uint16_t ea_izp(CpuState& cpu) { return zero_page_pointer(fetch(cpu)); }
+CORE_INLINE uint16_t ea_ind(CpuState& cpu) { return pointer(fetch_word(cpu)); }
+CORE_INLINE uint16_t ea_iax(CpuState& cpu) { return pointer(uint16_t(fetch_word(cpu) + cpu.x)); }
 
-static inline void set_flag(uint8_t flag, bool on)
+template <typename Registers>
+static inline void set_flag(Registers& cpu, uint8_t flag, bool on)
 {
     cpu.p = on ? cpu.p | flag : cpu.p & ~flag;
 }
 
-static inline uint8_t nz(uint8_t value)
+template <typename Registers>
+static inline uint8_t nz(Registers& cpu, uint8_t value)
 {
     cpu.p = (cpu.p & ~(FLAG_N | FLAG_Z)) | (value & FLAG_N) | (value == 0 ? FLAG_Z : 0);
     return value;
 }
 
-static inline void ora(uint8_t m) { cpu.a = nz(cpu.a | m); }
-static inline void ana(uint8_t m) { cpu.a = nz(cpu.a & m); }
-static inline void eor(uint8_t m) { cpu.a = nz(cpu.a ^ m); }
+static inline void ora(CpuState& cpu, uint8_t m) { cpu.a = nz(cpu, cpu.a | m); }
+static inline void ana(CpuState& cpu, uint8_t m) { cpu.a = nz(cpu, cpu.a & m); }
+static inline void eor(CpuState& cpu, uint8_t m) { cpu.a = nz(cpu, cpu.a ^ m); }
 
-static inline void bit(uint8_t m)
+static inline void bit(CpuState& cpu, uint8_t m)
 {
-    set_flag(FLAG_Z, (cpu.a & m) == 0);
+    set_flag(cpu, FLAG_Z, (cpu.a & m) == 0);
     cpu.p = (cpu.p & ~(FLAG_N | FLAG_V)) | (m & (FLAG_N | FLAG_V));
 }
 
-static inline void bit_immediate(uint8_t m)
+static inline void bit_immediate(CpuState& cpu, uint8_t m)
 {
-    set_flag(FLAG_Z, (cpu.a & m) == 0);
+    set_flag(cpu, FLAG_Z, (cpu.a & m) == 0);
 }
 
-CORE_INLINE void compare(uint8_t r, uint8_t m)
+CORE_INLINE void compare(CpuState& cpu, uint8_t r, uint8_t m)
 {
-    set_flag(FLAG_C, r >= m);
-    nz(r - m);
+    set_flag(cpu, FLAG_C, r >= m);
+    nz(cpu, r - m);
 }
 
 // Decimal mode adjusts the binary sum the way the 8086's DAA does; V is
-// taken from the unadjusted sum, as in binary mode.
-static inline void adc(uint8_t m)
+// taken from the unadjusted sum, as in binary mode.  Decimal mode is rare:
+// it works on a copy of the registers, out of line, so that the registers
+// of the run loop never have their address taken.
+struct Accumulator {
+    uint8_t a, p;
+};
+
+[[gnu::noinline]] static Accumulator adc_decimal(Accumulator cpu, uint8_t m)
 {
     int carry_in = cpu.p & FLAG_C;
     int s = cpu.a + m + carry_in;
     uint8_t low = uint8_t(s);
-    set_flag(FLAG_V, (~(cpu.a ^ m) & (cpu.a ^ low) & 0x80) != 0);
-    if (!(cpu.p & FLAG_D)) {
-        set_flag(FLAG_C, s > 0xFF);
-        cpu.a = nz(low);
-        return;
-    }
+    set_flag(cpu, FLAG_V, (~(cpu.a ^ m) & (cpu.a ^ low) & 0x80) != 0);
     bool half = (cpu.a & 0x0F) + (m & 0x0F) + carry_in > 0x0F;
     uint8_t r = low;
     if ((low & 0x0F) > 9 || half)
@@ -109,21 +160,32 @@ static inline void adc(uint8_t m)
     } else {
         cpu.p &= ~FLAG_C;
     }
-    cpu.a = nz(r);
+    cpu.a = nz(cpu, r);
+    return cpu;
+}
+
+CORE_INLINE void adc(CpuState& cpu, uint8_t m)
+{
+    if (cpu.p & FLAG_D) {
+        Accumulator result = adc_decimal({cpu.a, cpu.p}, m);
+        cpu.a = result.a;
+        cpu.p = result.p;
+        return;
+    }
+    int s = cpu.a + m + (cpu.p & FLAG_C);
+    uint8_t low = uint8_t(s);
+    set_flag(cpu, FLAG_V, (~(cpu.a ^ m) & (cpu.a ^ low) & 0x80) != 0);
+    set_flag(cpu, FLAG_C, s > 0xFF);
+    cpu.a = nz(cpu, low);
 }
 
 // Decimal mode adjusts the binary difference the way the 8086's DAS does.
-static inline void sbc(uint8_t m)
+[[gnu::noinline]] static Accumulator sbc_decimal(Accumulator cpu, uint8_t m)
 {
     int borrow_in = 1 - (cpu.p & FLAG_C);
     int d = cpu.a - m - borrow_in;
     uint8_t low = uint8_t(d);
-    set_flag(FLAG_V, ((cpu.a ^ m) & (cpu.a ^ low) & 0x80) != 0);
-    if (!(cpu.p & FLAG_D)) {
-        set_flag(FLAG_C, d >= 0);
-        cpu.a = nz(low);
-        return;
-    }
+    set_flag(cpu, FLAG_V, ((cpu.a ^ m) & (cpu.a ^ low) & 0x80) != 0);
     bool borrow = d < 0;
     bool half_borrow = (cpu.a & 0x0F) - (m & 0x0F) - borrow_in < 0;
     uint8_t r = low;
@@ -136,57 +198,73 @@ static inline void sbc(uint8_t m)
         r = uint8_t(r - 0x60);
         b = true;
     }
-    set_flag(FLAG_C, !b);
-    cpu.a = nz(r);
+    set_flag(cpu, FLAG_C, !b);
+    cpu.a = nz(cpu, r);
+    return cpu;
 }
 
-static inline uint8_t asl(uint8_t v)
+CORE_INLINE void sbc(CpuState& cpu, uint8_t m)
 {
-    set_flag(FLAG_C, v & 0x80);
-    return nz(v << 1);
+    if (cpu.p & FLAG_D) {
+        Accumulator result = sbc_decimal({cpu.a, cpu.p}, m);
+        cpu.a = result.a;
+        cpu.p = result.p;
+        return;
+    }
+    int d = cpu.a - m - (1 - (cpu.p & FLAG_C));
+    uint8_t low = uint8_t(d);
+    set_flag(cpu, FLAG_V, ((cpu.a ^ m) & (cpu.a ^ low) & 0x80) != 0);
+    set_flag(cpu, FLAG_C, d >= 0);
+    cpu.a = nz(cpu, low);
 }
 
-static inline uint8_t lsr(uint8_t v)
+static inline uint8_t asl(CpuState& cpu, uint8_t v)
 {
-    set_flag(FLAG_C, v & 0x01);
-    return nz(v >> 1);
+    set_flag(cpu, FLAG_C, v & 0x80);
+    return nz(cpu, v << 1);
 }
 
-static inline uint8_t rol(uint8_t v)
+static inline uint8_t lsr(CpuState& cpu, uint8_t v)
+{
+    set_flag(cpu, FLAG_C, v & 0x01);
+    return nz(cpu, v >> 1);
+}
+
+static inline uint8_t rol(CpuState& cpu, uint8_t v)
 {
     uint8_t carry_in = cpu.p & FLAG_C;
-    set_flag(FLAG_C, v & 0x80);
-    return nz(v << 1 | carry_in);
+    set_flag(cpu, FLAG_C, v & 0x80);
+    return nz(cpu, v << 1 | carry_in);
 }
 
-static inline uint8_t ror(uint8_t v)
+static inline uint8_t ror(CpuState& cpu, uint8_t v)
 {
     uint8_t carry_in = cpu.p & FLAG_C;
-    set_flag(FLAG_C, v & 0x01);
-    return nz(v >> 1 | carry_in << 7);
+    set_flag(cpu, FLAG_C, v & 0x01);
+    return nz(cpu, v >> 1 | carry_in << 7);
 }
 
-static inline uint8_t inc(uint8_t v) { return nz(v + 1); }
-static inline uint8_t dec(uint8_t v) { return nz(v - 1); }
+static inline uint8_t inc(CpuState& cpu, uint8_t v) { return nz(cpu, v + 1); }
+static inline uint8_t dec(CpuState& cpu, uint8_t v) { return nz(cpu, v - 1); }
 
 // Read-modify-write: one read, one write, nothing in between.
-static inline void modify(uint16_t ea, uint8_t (*operation)(uint8_t))
+static inline void modify(CpuState& cpu, uint16_t ea, uint8_t (*operation)(CpuState&, uint8_t))
 {
     uint8_t m = read_byte(ea);
-    write_byte(ea, operation(m));
+    write_byte(ea, operation(cpu, m));
 }
 
-static inline void tsb(uint16_t ea)
+static inline void tsb(CpuState& cpu, uint16_t ea)
 {
     uint8_t m = read_byte(ea);
-    set_flag(FLAG_Z, (cpu.a & m) == 0);
+    set_flag(cpu, FLAG_Z, (cpu.a & m) == 0);
     write_byte(ea, m | cpu.a);
 }
 
-static inline void trb(uint16_t ea)
+static inline void trb(CpuState& cpu, uint16_t ea)
 {
     uint8_t m = read_byte(ea);
-    set_flag(FLAG_Z, (cpu.a & m) == 0);
+    set_flag(cpu, FLAG_Z, (cpu.a & m) == 0);
     write_byte(ea, m & ~cpu.a);
 }
 
@@ -204,15 +282,15 @@ static inline void smb(uint16_t ea, int bit_number)
 
 // The R65C02 leaves the displacement of an untaken branch unread; the NMOS
 // part reads it either way.  Both step PC over it.
-CORE_INLINE void branch(bool taken)
+CORE_INLINE void branch(CpuState& cpu, bool taken)
 {
 #if VANDOR_BUILD == 8
-    int8_t displacement = int8_t(fetch());
+    int8_t displacement = int8_t(fetch(cpu));
     if (taken)
         cpu.pc = uint16_t(cpu.pc + displacement);
 #else
     if (taken) {
-        int8_t displacement = int8_t(fetch());
+        int8_t displacement = int8_t(fetch(cpu));
         cpu.pc = uint16_t(cpu.pc + displacement);
     } else {
         cpu.pc++;
@@ -220,48 +298,48 @@ CORE_INLINE void branch(bool taken)
 #endif
 }
 
-static inline void bbr(int bit_number)
+CORE_INLINE void bbr(CpuState& cpu, int bit_number)
 {
-    uint8_t m = read_byte(fetch());
-    branch(!(m >> bit_number & 1));
+    uint8_t m = read_byte(fetch(cpu));
+    branch(cpu, !(m >> bit_number & 1));
 }
 
-static inline void bbs(int bit_number)
+CORE_INLINE void bbs(CpuState& cpu, int bit_number)
 {
-    uint8_t m = read_byte(fetch());
-    branch(m >> bit_number & 1);
+    uint8_t m = read_byte(fetch(cpu));
+    branch(cpu, m >> bit_number & 1);
 }
 
 // The high target byte is read without stepping PC, so the pushed address
 // is that of the instruction's last byte, which RTS steps over.
-static inline void jsr()
+static inline void jsr(CpuState& cpu)
 {
-    uint8_t low = fetch();
+    uint8_t low = fetch(cpu);
     uint8_t high = read_byte(cpu.pc);
-    push_byte(cpu.pc >> 8);
-    push_byte(cpu.pc & 0xFF);
+    stack_push(cpu, cpu.pc >> 8);
+    stack_push(cpu, cpu.pc & 0xFF);
     cpu.pc = low | high << 8;
 }
 
-static inline void rts()
+static inline void rts(CpuState& cpu)
 {
-    uint8_t low = pull_byte();
-    uint8_t high = pull_byte();
+    uint8_t low = stack_pull(cpu);
+    uint8_t high = stack_pull(cpu);
     cpu.pc = uint16_t((low | high << 8) + 1);
 }
 
-static inline void rti()
+static inline void rti(CpuState& cpu)
 {
-    cpu.p = pull_byte();
-    uint8_t low = pull_byte();
-    uint8_t high = pull_byte();
+    cpu.p = stack_pull(cpu);
+    uint8_t low = stack_pull(cpu);
+    uint8_t high = stack_pull(cpu);
     cpu.pc = low | high << 8;
 }
 
 // With break detection the BRK stops the run instead of interrupting:
 // the R65C02 build enters the monitor by step mode, the NMOS build ends the
 // run and so returns to its monitor.
-static inline void brk()
+static inline void brk(CpuState& cpu)
 {
     cpu.p |= FLAG_B;
     cpu.pc++;
@@ -275,7 +353,7 @@ static inline void brk()
         return;
     }
     run_control.continue_after_brk = false;
-    enter_interrupt(0xFFFE);
+    take_interrupt(cpu, 0xFFFE);
 }
 
 #if VANDOR_BUILD == 8
@@ -285,21 +363,23 @@ static inline void brk()
 // opcodes the NMOS part lacks to their handler, report_invalid_opcode.
 #define NMOS_CASE_1(op, body) case 0x##op: body; return;
 #define NMOS_CASE_0(op, body)
-CORE_INLINE void dispatch_instruction(uint8_t opcode)
+CORE_INLINE void dispatch_instruction(CpuState& cpu, uint8_t opcode)
 {
     switch (opcode) {
 #define INSTRUCTION(op, mnemonic, mode, nmos, body) NMOS_CASE_##nmos(op, body)
 #include "emulator/cpu/core_instructions.h"
 #undef INSTRUCTION
     default:
+        copy_registers(::cpu, cpu);
         opcode_table[opcode].handler();
+        copy_registers(cpu, ::cpu);
         return;
     }
 }
 #undef NMOS_CASE_1
 #undef NMOS_CASE_0
 #else
-CORE_INLINE void dispatch_instruction(uint8_t opcode)
+CORE_INLINE void dispatch_instruction(CpuState& cpu, uint8_t opcode)
 {
     switch (opcode) {
 #define INSTRUCTION(op, mnemonic, mode, nmos, body) case 0x##op: body; return;

@@ -5,7 +5,7 @@
 
 #if VANDOR_BUILD == 8
 
-#define NMOS_HANDLER_1(op, body) void nmos_opcode_##op() { body; }
+#define NMOS_HANDLER_1(op, body) void nmos_opcode_##op() { CpuState& cpu = ::cpu; (void)cpu; body; }
 #define NMOS_HANDLER_0(op, body)
 #define INSTRUCTION(op, mnemonic, mode, nmos, body) NMOS_HANDLER_##nmos(op, body)
 #include "emulator/cpu/core_instructions.h"
@@ -21,6 +21,6 @@ void execute_instruction(uint8_t opcode)
 #else
 void execute_instruction(uint8_t opcode)
 {
-    dispatch_instruction(opcode);
+    dispatch_instruction(cpu, opcode);
 }
 #endif

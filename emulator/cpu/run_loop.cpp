@@ -49,28 +49,56 @@ void wait_for_release(uint16_t scan_code) {
     while (last_scan_code.load() == scan_code) host_poll_keyboard();
 }
 
+// The work before an instruction that finds something to do: the host's
+// turn, a function key, the disk interrupt, the debug stops, in the order
+// the loop tests them.  Out of line, on the process-wide record.
+[[gnu::noinline]] void attend(bool budget_spent) {
+    if (budget_spent) host_service();
+    if (function_key_down.load(std::memory_order_relaxed) == 1) dispatch_function_key();
+    if (disk_transfer_active && !(cpu.p & FLAG_I)) enter_interrupt(0xFFFA);
+    if (run_control.debug_enabled) {
+        if (cpu.pc == run_control.halt_address || run_control.step_mode) maintenance_monitor();
+        if (run_control.xray_mode) {
+            pc_wait_ms(run_control.pause_ms);
+            write_trace_line();
+        }
+    }
+}
+
+// The address of the instruction in progress, for the next one's
+// previous_pc.  Kept in memory: as a local it costs more than the store,
+// for the compiler then packs the registers' bytes into one word.
+uint16_t instruction_address;
+
+// While instructions run, the registers live in a local copy that the
+// compiler keeps in host registers.  The process-wide record is brought up
+// to date before anything else may read or change it (the host's turn, the
+// function keys, the disk interrupt, the monitor, the trace line, the
+// invalid-opcode report) and read back afterwards; memory and I/O accesses
+// never touch it.  One test of the four conditions before each
+// instruction; attend() tests them again one by one.
 template <bool PACED>
 void instruction_loop() {
-    uint16_t this_pc = 0x00FF;
+    instruction_address = 0x00FF;
+    CpuState regs;
+    copy_registers(regs, cpu);
     while (!run_control.stop_requested) {
-        if (run_budget-- == 0) host_service();
-        if (function_key_down.load(std::memory_order_relaxed) == 1) dispatch_function_key();
-        if (disk_transfer_active && !(cpu.p & FLAG_I)) enter_interrupt(0xFFFA);
-        if (run_control.debug_enabled) {
-            if (cpu.pc == run_control.halt_address || run_control.step_mode) maintenance_monitor();
-            if (run_control.xray_mode) {
-                pc_wait_ms(run_control.pause_ms);
-                write_trace_line();
-            }
+        bool budget_spent = run_budget-- == 0;
+        if (budget_spent | (function_key_down.load(std::memory_order_relaxed) == 1) | disk_transfer_active |
+            run_control.debug_enabled) {
+            copy_registers(cpu, regs);
+            attend(budget_spent);
+            copy_registers(regs, cpu);
         }
-        run_control.previous_pc = this_pc;
-        this_pc = cpu.pc;
-        uint8_t opcode = read_byte(cpu.pc);
-        cpu.pc = static_cast<uint16_t>(cpu.pc + 1);
+        run_control.previous_pc = instruction_address;
+        instruction_address = regs.pc;
+        uint8_t opcode = read_byte(regs.pc);
+        regs.pc = static_cast<uint16_t>(regs.pc + 1);
         run_control.current_opcode = opcode;
-        dispatch_instruction(opcode);
+        dispatch_instruction(regs, opcode);
         if constexpr (PACED) paced_cycles += cycle_table[opcode];
     }
+    copy_registers(cpu, regs);
 }
 }  // namespace
 
@@ -209,11 +237,11 @@ void menu_with_bios_keyboard(bool help) {
 }
 
 template <bool PACED>
-[[gnu::always_inline]] inline void fetch_and_execute() {
-    uint8_t opcode = read_byte(cpu.pc);
-    cpu.pc = static_cast<uint16_t>(cpu.pc + 1);
+[[gnu::always_inline]] inline void fetch_and_execute(CpuState& regs) {
+    uint8_t opcode = read_byte(regs.pc);
+    regs.pc = static_cast<uint16_t>(regs.pc + 1);
     run_control.current_opcode = opcode;
-    dispatch_instruction(opcode);
+    dispatch_instruction(regs, opcode);
     if constexpr (PACED) paced_cycles += cycle_table[opcode];
 }
 
@@ -290,11 +318,19 @@ void step_wait() {
     if (scan_code == 0x01) run_control.step_mode = false;
 }
 
+// The registers in a local copy while instructions run, as in run_cpu's loop.
 template <bool PACED>
 void fast_loop() {
+    CpuState regs;
+    copy_registers(regs, cpu);
     while (!run_control.stop_requested) {
-        if (run_budget-- == 0) host_service();
+        if (run_budget-- == 0) {
+            copy_registers(cpu, regs);
+            host_service();
+            copy_registers(regs, cpu);
+        }
         if (function_key_down.load(std::memory_order_relaxed) == 1) {
+            copy_registers(cpu, regs);
             uint16_t scan_code = last_scan_code.load();
             if (scan_code == 0x43) {
                 wait_for_release(scan_code);
@@ -306,10 +342,12 @@ void fast_loop() {
                 wait_for_release(scan_code);
                 menu_with_bios_keyboard(scan_code == 0x3B);
             }
+            copy_registers(regs, cpu);
         }
-        if (disk_transfer_active && !(cpu.p & FLAG_I)) enter_interrupt(0xFFFA);
-        fetch_and_execute<PACED>();
+        if (disk_transfer_active && !(regs.p & FLAG_I)) take_interrupt(regs, 0xFFFA);
+        fetch_and_execute<PACED>(regs);
     }
+    copy_registers(cpu, regs);
 }
 }  // namespace
 
@@ -340,7 +378,7 @@ void run_debug() {
         if (disk_transfer_active && !(cpu.p & FLAG_I)) enter_interrupt(0xFFFA);
         run_control.previous_pc = last_debug_pc;
         last_debug_pc = cpu.pc;
-        fetch_and_execute<true>();
+        fetch_and_execute<true>(cpu);
         if (run_control.xray_mode) trace_in_window();
         if (run_control.stop_requested || cpu.pc == run_control.halt_address) break;
         if (run_control.step_mode) step_wait();
