@@ -51,7 +51,15 @@ Recording record(Prepare prepare) {
         return recording;
     }
     prepare();
+    // The disk driver writes in real time; on a loaded machine it may lag,
+    // so wait for enough sound rather than for a fixed time.
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
     std::this_thread::sleep_for(200ms);
+    while (std::chrono::steady_clock::now() < deadline) {
+        std::ifstream sofar(path, std::ios::binary | std::ios::ate);
+        if (sofar && sofar.tellg() >= std::streamoff(8 * 1024)) break;
+        std::this_thread::sleep_for(50ms);
+    }
     sdl_audio_close();
     std::ifstream file(path, std::ios::binary);
     int16_t sample;
