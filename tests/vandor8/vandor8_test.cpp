@@ -233,8 +233,9 @@ TEST(Vandor8, RunModeKeys) {
         "key F1\ntext help.txt\n"
         "key F6\ntext break.txt\n"
         "key F9\nwait 100\nmem 3000 2 reset.bin\n"
-        "shot text1.png\nkey F3\nwait 100\nshot atom.png\nkey F3\nwait 100\nshot text2.png\n"
-        "key F7\nwait 100\nkey F7\ntext xray.txt\n"
+        "shot text1.png\nkey F3\nwait 100\nshot atom.png\n"
+        "key F7\nwait 100\nshot atom2.png\ntext xray.txt\n"   // traced behind the Atom screen
+        "key F7\nkey F3\nwait 100\ntext back80.txt\n"
         "key F8\nmem 3001 1 step1.bin\nkey F5\nkey F5\nmem 3001 1 step2.bin\ntext step.txt\n"
         "key Esc\nkey F2\ntype q\n"
         "type r\\r\ntext back.txt\n");
@@ -251,10 +252,11 @@ TEST(Vandor8, RunModeKeys) {
     Bytes counts = read_file("reset.bin");
     ASSERT_EQ(counts.size(), 2u);
     EXPECT_GT(counts[1], 0);
-    EXPECT_NE(file_text("atom.png"), file_text("text1.png"));
-    EXPECT_EQ(file_text("text2.png"), file_text("text1.png"));
-    EXPECT_EQ(row("xray.txt", 11), status_line("Xray mode OFF"));
+    EXPECT_TRUE(file_text("atom.png") != file_text("text1.png"));
+    // Each trace line went to the 80-column screen and the Atom screen came back.
+    EXPECT_TRUE(file_text("atom2.png") == file_text("atom.png"));
     EXPECT_EQ(row("xray.txt", 17).substr(0, 6), "PC:2A0");
+    EXPECT_EQ(row("back80.txt", 24).substr(0, 6), "PC:2A0");
     EXPECT_EQ(row("step.txt", 10), status_line("Step mode ON"));
     EXPECT_EQ(byte_of("step2.bin"), static_cast<uint8_t>(byte_of("step1.bin") + 1));
     EXPECT_EQ(last_pc("back.txt").substr(0, 6), "PC:2A0");
