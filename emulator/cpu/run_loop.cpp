@@ -45,6 +45,15 @@ const uint8_t cycle_table[256] = {
 };
 #endif
 
+// GCC's straight-line vectoriser packs the registers' bytes into one word
+// where the loop's paths meet and unpacks them again; without it the
+// registers stay in host registers (a third faster).
+#if defined(__clang__)
+#define LOOP_OPTIMIZE
+#else
+#define LOOP_OPTIMIZE [[gnu::optimize("no-tree-slp-vectorize")]]
+#endif
+
 void wait_for_release(uint16_t scan_code) {
     while (last_scan_code.load() == scan_code) host_poll_keyboard();
 }
@@ -65,11 +74,6 @@ void wait_for_release(uint16_t scan_code) {
     }
 }
 
-// The address of the instruction in progress, for the next one's
-// previous_pc.  Kept in memory: as a local it costs more than the store,
-// for the compiler then packs the registers' bytes into one word.
-uint16_t instruction_address;
-
 // While instructions run, the registers live in a local copy that the
 // compiler keeps in host registers.  The process-wide record is brought up
 // to date before anything else may read or change it (the host's turn, the
@@ -77,29 +81,87 @@ uint16_t instruction_address;
 // invalid-opcode report) and read back afterwards; memory and I/O accesses
 // never touch it.  One test of the four conditions before each
 // instruction; attend() tests them again one by one.
+#if VANDOR_BUILD == 8
 template <bool PACED>
-void instruction_loop() {
-    instruction_address = 0x00FF;
+LOOP_OPTIMIZE void instruction_loop() {
+    uint16_t this_pc = 0x00FF;
     CpuState regs;
     copy_registers(regs, cpu);
+    uint32_t budget = run_budget;
     while (!run_control.stop_requested) {
-        bool budget_spent = run_budget-- == 0;
+        bool budget_spent = budget-- == 0;
         if (budget_spent | (function_key_down.load(std::memory_order_relaxed) == 1) | disk_transfer_active |
             run_control.debug_enabled) {
+            run_budget = budget;
             copy_registers(cpu, regs);
             attend(budget_spent);
             copy_registers(regs, cpu);
+            budget = run_budget;
         }
-        run_control.previous_pc = instruction_address;
-        instruction_address = regs.pc;
+        run_control.previous_pc = this_pc;
+        this_pc = regs.pc;
         uint8_t opcode = read_byte(regs.pc);
         regs.pc = static_cast<uint16_t>(regs.pc + 1);
         run_control.current_opcode = opcode;
         dispatch_instruction(regs, opcode);
         if constexpr (PACED) paced_cycles += cycle_table[opcode];
     }
+    run_budget = budget;
     copy_registers(cpu, regs);
 }
+#else
+// Threaded: each opcode's body ends in its own copy of the loop's head and
+// its own indirect jump, so the host's branch predictor learns which opcode
+// tends to follow which.  The bodies name the registers `cpu`, which here
+// is the local copy; the process-wide record is written ::cpu.
+template <bool PACED>
+LOOP_OPTIMIZE void instruction_loop() {
+#define INSTRUCTION(op, mnemonic, mode, nmos, body) &&opcode_##op,
+    static const void* const bodies[256] = {
+#include "emulator/cpu/core_instructions.h"
+    };
+#undef INSTRUCTION
+    uint16_t this_pc = 0x00FF;
+    CpuState regs;
+    copy_registers(regs, ::cpu);
+    CpuState& cpu = regs;
+    uint32_t budget = run_budget;
+    uint8_t opcode;
+#define NEXT_INSTRUCTION()                                                                                  \
+    do {                                                                                                    \
+        if (run_control.stop_requested) goto stopped;                                                       \
+        bool budget_spent = budget-- == 0;                                                                  \
+        if (budget_spent | (function_key_down.load(std::memory_order_relaxed) == 1) | disk_transfer_active | \
+            run_control.debug_enabled) {                                                                    \
+            run_budget = budget;                                                                            \
+            copy_registers(::cpu, regs);                                                                    \
+            attend(budget_spent);                                                                           \
+            copy_registers(regs, ::cpu);                                                                    \
+            budget = run_budget;                                                                            \
+        }                                                                                                   \
+        run_control.previous_pc = this_pc;                                                                  \
+        this_pc = regs.pc;                                                                                  \
+        opcode = read_byte(regs.pc);                                                                        \
+        regs.pc = static_cast<uint16_t>(regs.pc + 1);                                                       \
+        run_control.current_opcode = opcode;                                                                \
+        goto* bodies[opcode];                                                                               \
+    } while (0)
+
+    NEXT_INSTRUCTION();
+#define INSTRUCTION(op, mnemonic, mode, nmos, body)               \
+    opcode_##op:                                                  \
+    body;                                                         \
+    if constexpr (PACED) paced_cycles += cycle_table[0x##op];     \
+    NEXT_INSTRUCTION();
+#include "emulator/cpu/core_instructions.h"
+#undef INSTRUCTION
+#undef NEXT_INSTRUCTION
+stopped:
+    (void)opcode;
+    run_budget = budget;
+    copy_registers(::cpu, regs);
+}
+#endif
 }  // namespace
 
 void run_cpu() {
@@ -318,36 +380,86 @@ void step_wait() {
     if (scan_code == 0x01) run_control.step_mode = false;
 }
 
-// The registers in a local copy while instructions run, as in run_cpu's loop.
-template <bool PACED>
-void fast_loop() {
-    CpuState regs;
-    copy_registers(regs, cpu);
-    while (!run_control.stop_requested) {
-        if (run_budget-- == 0) {
-            copy_registers(cpu, regs);
-            host_service();
-            copy_registers(regs, cpu);
-        }
-        if (function_key_down.load(std::memory_order_relaxed) == 1) {
-            copy_registers(cpu, regs);
-            uint16_t scan_code = last_scan_code.load();
-            if (scan_code == 0x43) {
-                wait_for_release(scan_code);
-                reset_cpu();
-            } else if (scan_code == 0x3D) {
-                wait_for_release(scan_code);
-                set_screen_mode(screen80_active ? 0 : 1);
-            } else if ((scan_code == 0x3C || scan_code == 0x3B) && !disk_transfer_active) {
-                wait_for_release(scan_code);
-                menu_with_bios_keyboard(scan_code == 0x3B);
-            }
-            copy_registers(regs, cpu);
-        }
-        if (disk_transfer_active && !(regs.p & FLAG_I)) take_interrupt(regs, 0xFFFA);
-        fetch_and_execute<PACED>(regs);
+// The function keys of a fast run.
+void fast_run_keys() {
+    uint16_t scan_code = last_scan_code.load();
+    if (scan_code == 0x43) {
+        wait_for_release(scan_code);
+        reset_cpu();
+    } else if (scan_code == 0x3D) {
+        wait_for_release(scan_code);
+        set_screen_mode(screen80_active ? 0 : 1);
+    } else if ((scan_code == 0x3C || scan_code == 0x3B) && !disk_transfer_active) {
+        wait_for_release(scan_code);
+        menu_with_bios_keyboard(scan_code == 0x3B);
     }
-    copy_registers(cpu, regs);
+}
+
+// The registers in a local copy while instructions run, and the dispatch
+// threaded, as in run_cpu's loop.  The opcodes the NMOS part lacks go to
+// their handler in the opcode table, report_invalid_opcode.
+template <bool PACED>
+LOOP_OPTIMIZE void fast_loop() {
+#define NMOS_LABEL_1(op) &&opcode_##op,
+#define NMOS_LABEL_0(op) &&no_such_opcode,
+#define INSTRUCTION(op, mnemonic, mode, nmos, body) NMOS_LABEL_##nmos(op)
+    static const void* const bodies[256] = {
+#include "emulator/cpu/core_instructions.h"
+    };
+#undef INSTRUCTION
+#undef NMOS_LABEL_1
+#undef NMOS_LABEL_0
+    CpuState regs;
+    copy_registers(regs, ::cpu);
+    CpuState& cpu = regs;
+    uint32_t budget = run_budget;
+    uint8_t opcode;
+#define NEXT_INSTRUCTION()                                                           \
+    do {                                                                             \
+        if (run_control.stop_requested) goto stopped;                                \
+        if (budget-- == 0) {                                                         \
+            run_budget = budget;                                                     \
+            copy_registers(::cpu, regs);                                             \
+            host_service();                                                          \
+            copy_registers(regs, ::cpu);                                             \
+            budget = run_budget;                                                     \
+        }                                                                            \
+        if (function_key_down.load(std::memory_order_relaxed) == 1) {                \
+            run_budget = budget;                                                     \
+            copy_registers(::cpu, regs);                                             \
+            fast_run_keys();                                                         \
+            copy_registers(regs, ::cpu);                                             \
+            budget = run_budget;                                                     \
+        }                                                                            \
+        if (disk_transfer_active && !(regs.p & FLAG_I)) take_interrupt(regs, 0xFFFA); \
+        opcode = read_byte(regs.pc);                                                 \
+        regs.pc = static_cast<uint16_t>(regs.pc + 1);                                \
+        run_control.current_opcode = opcode;                                         \
+        goto* bodies[opcode];                                                        \
+    } while (0)
+
+    NEXT_INSTRUCTION();
+#define NMOS_BODY_1(op, body)                                     \
+    opcode_##op:                                                  \
+    body;                                                         \
+    if constexpr (PACED) paced_cycles += cycle_table[0x##op];     \
+    NEXT_INSTRUCTION();
+#define NMOS_BODY_0(op, body)
+#define INSTRUCTION(op, mnemonic, mode, nmos, body) NMOS_BODY_##nmos(op, body)
+#include "emulator/cpu/core_instructions.h"
+#undef INSTRUCTION
+#undef NMOS_BODY_1
+#undef NMOS_BODY_0
+no_such_opcode:
+    copy_registers(::cpu, regs);
+    opcode_table[opcode].handler();
+    copy_registers(regs, ::cpu);
+    if constexpr (PACED) paced_cycles += cycle_table[opcode];
+    NEXT_INSTRUCTION();
+#undef NEXT_INSTRUCTION
+stopped:
+    run_budget = budget;
+    copy_registers(::cpu, regs);
 }
 }  // namespace
 
