@@ -22,17 +22,17 @@ void write_byte_decoded(uint16_t address, uint8_t value);
 // The emulator itself sees plain RAM inline and hands every other address
 // to the decoder; the processor core alone (for tools and tests with a
 // memory of their own) calls read_byte/write_byte out of line instead.
-// Reads are plain below A000 except the disk page 0A and from C000 on;
-// writes likewise, except that 8000-9FFF may have to be drawn.
+// plain_pages[high byte]: bit 0 set where reads are plain memory, bit 1
+// where writes are (one load and a test, cheaper than the compares).
+extern const uint8_t plain_pages[256];
+
 [[gnu::always_inline]] inline uint8_t read_byte(uint16_t address) {
-    uint8_t high = address >> 8;
-    if (high < 0xA0 ? high != 0x0A : high >= 0xC0) return atom_memory[address];
+    if (plain_pages[address >> 8] & 1) return atom_memory[address];
     return read_byte_decoded(address);
 }
 
 [[gnu::always_inline]] inline void write_byte(uint16_t address, uint8_t value) {
-    uint8_t high = address >> 8;
-    if (high < 0x80 ? high != 0x0A : high >= 0xC0) atom_memory[address] = value;
+    if (plain_pages[address >> 8] & 2) atom_memory[address] = value;
     else write_byte_decoded(address, value);
 }
 #else

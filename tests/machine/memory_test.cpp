@@ -32,6 +32,33 @@ TEST_F(MemoryTest, PlainMemoryEverywhereElse) {
     }
 }
 
+// read_byte and write_byte take plain memory inline for the pages marked
+// in plain_pages; there the full decoder must do nothing but that either.
+TEST_F(MemoryTest, InlinePagesAreOnlyThoseTheDecoderTreatsAsPlainMemory) {
+    screen80_active = false;   // so that a write the decoder would draw shows
+    std::string screen_before(reinterpret_cast<const char*>(pc_video.ram), sizeof pc_video.ram);
+    int read_pages = 0, write_pages = 0;
+    for (int high = 0; high < 256; high++) {
+        for (int low = 0; low < 256; low++) {
+            uint16_t address = static_cast<uint16_t>(high << 8 | low);
+            uint8_t value = static_cast<uint8_t>(0x5A ^ low);
+            if (plain_pages[high] & 1) {
+                atom_memory[address] = value;
+                ASSERT_EQ(read_byte_decoded(address), value) << std::hex << address;
+            }
+            if (plain_pages[high] & 2) {
+                write_byte_decoded(address, static_cast<uint8_t>(~value));
+                ASSERT_EQ(atom_memory[address], static_cast<uint8_t>(~value)) << std::hex << address;
+            }
+        }
+        read_pages += plain_pages[high] & 1;
+        write_pages += (plain_pages[high] >> 1) & 1;
+    }
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(pc_video.ram), sizeof pc_video.ram), screen_before);
+    EXPECT_EQ(read_pages, 0xA0 - 1 + 0x40);    // all but 0A, A0-BF
+    EXPECT_EQ(write_pages, 0x80 - 1 + 0x40);   // all but 0A, 80-BF
+}
+
 TEST_F(MemoryTest, DiskRegistersAreNotMemory) {
     for (uint16_t address = 0x0A00; address <= 0x0A04; address++) write_byte(address, 0x33);
     for (uint16_t address = 0x0A00; address <= 0x0A04; address++) EXPECT_EQ(atom_memory[address], 0) << address;
