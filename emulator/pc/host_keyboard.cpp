@@ -175,7 +175,9 @@ void bios_keyboard_interrupt(uint8_t code) {
     fprintf(stderr,
             "vandor: the emulator waits for a key, but no keyboard is connected "
             "(no window and no --script)\n");
-    abort();
+    // A fatal end like any other, so the trace and printer files keep
+    // what was written to them.
+    end_program(1);
 }
 }  // namespace
 
@@ -246,8 +248,12 @@ void host_poll_keyboard() {
     case HOST_MEMORY: {
         // Nothing can arrive: a wait for a release that the test never
         // queued would spin for ever.
-        std::lock_guard<std::mutex> guard(host.lock);
-        if (++host.idle_polls > 1000000) no_keyboard_input();
+        bool stuck;
+        {
+            std::lock_guard<std::mutex> guard(host.lock);
+            stuck = ++host.idle_polls > 1000000;
+        }
+        if (stuck) no_keyboard_input();
         break;
     }
     }

@@ -2,9 +2,11 @@
 // it: window, wrapping and scrolling, getch, line input, the key queue.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 #include "emulator/cpu/run_control.h"
+#include "emulator/frontend/settings.h"
 #include "emulator/machine/keyboard.h"
 #include "emulator/pc/console.h"
 #include "emulator/pc/host_keyboard.h"
@@ -214,7 +216,20 @@ TEST_F(ConsoleTest, DebugStatusLinesStandAtColumnSixtyAndKeepTheCursor) {
     EXPECT_EQ(screen_row(4), "");
 }
 
-TEST_F(ConsoleTest, WaitingOnAnEmptyQueueWithoutHostFailsLoudly) {
-    EXPECT_DEATH(bios_wait_key(), "waits for a key");
+TEST_F(ConsoleTest, WaitingOnAnEmptyQueueWithoutHostEndsTheProgramWithItsFilesWhole) {
+    std::string path = ::testing::TempDir() + "no_keyboard_trace.txt";
+    EXPECT_EXIT(
+        {
+            settings.debug_file = fopen(path.c_str(), "wb");
+            fputs("\rPC:1000", settings.debug_file);
+            bios_wait_key();
+        },
+        ::testing::ExitedWithCode(1), "waits for a key");
+    FILE* file = fopen(path.c_str(), "rb");
+    ASSERT_NE(file, nullptr);
+    char text[16] = {};
+    size_t length = fread(text, 1, sizeof text - 1, file);
+    fclose(file);
+    EXPECT_EQ(std::string(text, length), "\rPC:1000");
 }
 }  // namespace
