@@ -286,8 +286,12 @@ CORE_INLINE void branch(CpuState& cpu, bool taken)
 {
 #if VANDOR_BUILD == 8
     int8_t displacement = int8_t(fetch(cpu));
-    if (taken)
+    if (taken) {
+        // Kept a host branch rather than a conditional move: the host then
+        // predicts the next opcode fetch instead of waiting for P.
+        asm volatile("");
         cpu.pc = uint16_t(cpu.pc + displacement);
+    }
 #else
     if (taken) {
         int8_t displacement = int8_t(fetch(cpu));

@@ -3,7 +3,6 @@
 // latch, screen switch) and the 8271 at 0A00.
 #include "emulator/machine/memory.h"
 
-#include <array>
 #include <atomic>
 
 #include "emulator/frontend/settings.h"
@@ -16,33 +15,6 @@ uint8_t atom_memory[0x10000];
 uint8_t eprom_banks[EPROM_BANK_COUNT * EPROM_BANK_SIZE];
 uint8_t selected_bank = 7;
 uint8_t text_attribute = 0x07;
-
-// Reads are plain below A000 except the disk page 0A, and from C000 on;
-// writes likewise, except that 8000-9FFF may have to be drawn.
-static constexpr std::array<uint8_t, 256> plain_page_table() {
-    std::array<uint8_t, 256> bits{};
-    for (int high = 0; high < 256; high++) {
-        bool read = high < 0xA0 ? high != 0x0A : high >= 0xC0;
-        bool write = high < 0x80 ? high != 0x0A : high >= 0xC0;
-        bits[high] = uint8_t((read ? 1 : 0) | (write ? 2 : 0));
-    }
-    return bits;
-}
-constexpr std::array<uint8_t, 256> plain_page_bits = plain_page_table();
-
-#define PAGE_ROW(h) plain_page_bits[h], plain_page_bits[h + 1], plain_page_bits[h + 2], plain_page_bits[h + 3], \
-                    plain_page_bits[h + 4], plain_page_bits[h + 5], plain_page_bits[h + 6], plain_page_bits[h + 7]
-const uint8_t plain_pages[256] = {
-    PAGE_ROW(0x00), PAGE_ROW(0x08), PAGE_ROW(0x10), PAGE_ROW(0x18),
-    PAGE_ROW(0x20), PAGE_ROW(0x28), PAGE_ROW(0x30), PAGE_ROW(0x38),
-    PAGE_ROW(0x40), PAGE_ROW(0x48), PAGE_ROW(0x50), PAGE_ROW(0x58),
-    PAGE_ROW(0x60), PAGE_ROW(0x68), PAGE_ROW(0x70), PAGE_ROW(0x78),
-    PAGE_ROW(0x80), PAGE_ROW(0x88), PAGE_ROW(0x90), PAGE_ROW(0x98),
-    PAGE_ROW(0xA0), PAGE_ROW(0xA8), PAGE_ROW(0xB0), PAGE_ROW(0xB8),
-    PAGE_ROW(0xC0), PAGE_ROW(0xC8), PAGE_ROW(0xD0), PAGE_ROW(0xD8),
-    PAGE_ROW(0xE0), PAGE_ROW(0xE8), PAGE_ROW(0xF0), PAGE_ROW(0xF8),
-};
-#undef PAGE_ROW
 
 constexpr unsigned SPEAKER_HZ = 2400;
 

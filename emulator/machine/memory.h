@@ -18,13 +18,36 @@ extern uint8_t text_attribute;         // attribute for clearing the 80-column s
 uint8_t read_byte_decoded(uint16_t address);
 void write_byte_decoded(uint16_t address, uint8_t value);
 
+// plain_pages[high byte]: bit 0 set where reads are plain memory, bit 1
+// where writes are (one load and a test, cheaper than the compares).
+// Reads are plain below A000 except the disk page 0A, and from C000 on;
+// writes likewise, except that 8000-9FFF may have to be drawn.  The table
+// is visible here so that the compiler settles accesses whose page it
+// knows (page 0, the stack) without a lookup.
+constexpr uint8_t plain_page_bits(int high) {
+    bool read = high < 0xA0 ? high != 0x0A : high >= 0xC0;
+    bool write = high < 0x80 ? high != 0x0A : high >= 0xC0;
+    return uint8_t((read ? 1 : 0) | (write ? 2 : 0));
+}
+#define PLAIN_PAGE_ROW(h) plain_page_bits(h), plain_page_bits(h + 1), plain_page_bits(h + 2), \
+    plain_page_bits(h + 3), plain_page_bits(h + 4), plain_page_bits(h + 5), plain_page_bits(h + 6), \
+    plain_page_bits(h + 7)
+inline constexpr uint8_t plain_pages[256] = {
+    PLAIN_PAGE_ROW(0x00), PLAIN_PAGE_ROW(0x08), PLAIN_PAGE_ROW(0x10), PLAIN_PAGE_ROW(0x18),
+    PLAIN_PAGE_ROW(0x20), PLAIN_PAGE_ROW(0x28), PLAIN_PAGE_ROW(0x30), PLAIN_PAGE_ROW(0x38),
+    PLAIN_PAGE_ROW(0x40), PLAIN_PAGE_ROW(0x48), PLAIN_PAGE_ROW(0x50), PLAIN_PAGE_ROW(0x58),
+    PLAIN_PAGE_ROW(0x60), PLAIN_PAGE_ROW(0x68), PLAIN_PAGE_ROW(0x70), PLAIN_PAGE_ROW(0x78),
+    PLAIN_PAGE_ROW(0x80), PLAIN_PAGE_ROW(0x88), PLAIN_PAGE_ROW(0x90), PLAIN_PAGE_ROW(0x98),
+    PLAIN_PAGE_ROW(0xA0), PLAIN_PAGE_ROW(0xA8), PLAIN_PAGE_ROW(0xB0), PLAIN_PAGE_ROW(0xB8),
+    PLAIN_PAGE_ROW(0xC0), PLAIN_PAGE_ROW(0xC8), PLAIN_PAGE_ROW(0xD0), PLAIN_PAGE_ROW(0xD8),
+    PLAIN_PAGE_ROW(0xE0), PLAIN_PAGE_ROW(0xE8), PLAIN_PAGE_ROW(0xF0), PLAIN_PAGE_ROW(0xF8),
+};
+#undef PLAIN_PAGE_ROW
+
 #ifdef VANDOR_INLINE_MEMORY
 // The emulator itself sees plain RAM inline and hands every other address
 // to the decoder; the processor core alone (for tools and tests with a
 // memory of their own) calls read_byte/write_byte out of line instead.
-// plain_pages[high byte]: bit 0 set where reads are plain memory, bit 1
-// where writes are (one load and a test, cheaper than the compares).
-extern const uint8_t plain_pages[256];
 
 [[gnu::always_inline]] inline uint8_t read_byte(uint16_t address) {
     if (plain_pages[address >> 8] & 1) return atom_memory[address];
