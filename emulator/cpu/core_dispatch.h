@@ -108,10 +108,26 @@ static inline void set_flag(Registers& cpu, uint8_t flag, bool on)
     cpu.p = on ? cpu.p | flag : cpu.p & ~flag;
 }
 
+// N and Z of every result byte, so that setting them is one load rather
+// than a compare and a few shifts on each instruction.
+struct NzFlags {
+    uint8_t of[256];
+};
+
+constexpr NzFlags nz_flag_table()
+{
+    NzFlags table{};
+    for (int value = 0; value < 256; value++)
+        table.of[value] = uint8_t((value & FLAG_N) | (value == 0 ? FLAG_Z : 0));
+    return table;
+}
+
+inline constexpr NzFlags nz_flags = nz_flag_table();
+
 template <typename Registers>
 static inline uint8_t nz(Registers& cpu, uint8_t value)
 {
-    cpu.p = (cpu.p & ~(FLAG_N | FLAG_Z)) | (value & FLAG_N) | (value == 0 ? FLAG_Z : 0);
+    cpu.p = (cpu.p & ~(FLAG_N | FLAG_Z)) | nz_flags.of[value];
     return value;
 }
 
