@@ -273,7 +273,16 @@ bool parse_line(const std::string& text, int line, uint64_t& hold, uint64_t& gap
                 i++;
             }
             Typed key;
-            if (!typed_key(c, key)) return script_error(line, "cannot type the character ", std::string(1, c));
+            if (!typed_key(c, key)) {
+                // A byte of a UTF-8 sequence on its own would garble the message.
+                unsigned char byte = static_cast<unsigned char>(c);
+                if (byte < 0x20 || byte > 0x7E) {
+                    char hex[8];
+                    snprintf(hex, sizeof hex, "%02X", byte);
+                    return script_error(line, "cannot type the byte ", std::string(hex) + " (not on a US keyboard)");
+                }
+                return script_error(line, "cannot type the character ", std::string(1, c));
+            }
             // A letter's Shift depends on Caps Lock when it is typed, as on a
             // PC: with Caps Lock on (as during a run) capitals need none.
             bool letter = isalpha(static_cast<unsigned char>(c));
