@@ -28,6 +28,16 @@ bool number_option(const char* word, const char* name, unsigned& value) {
     return true;
 }
 
+// "--speed 10" or "--script" alone: the option is known, its value missing.
+const char* value_form(const char* word) {
+    static const char* const forms[] = {"--script=FILE", "--speed=N", "--scale=N"};
+    for (const char* form : forms) {
+        size_t name = strchr(form, '=') - form;
+        if (strncmp(word, form, name) == 0 && (word[name] == '\0' || strcmp(word + name, "=") == 0)) return form;
+    }
+    return nullptr;
+}
+
 bool display_available() {
     const char* x11 = getenv("DISPLAY");
     const char* wayland = getenv("WAYLAND_DISPLAY");
@@ -54,6 +64,9 @@ int main(int argc, char** argv) {
             headless = true;
         } else if (strcmp(word, "--full-screen") == 0) {
             full_screen = true;
+        } else if (const char* form = value_form(word)) {
+            fprintf(stderr, "vandor: %s takes its value after an '=', as in %s\n", word, form);
+            return 2;
         } else {
             fprintf(stderr,
                     "vandor: unknown option %s\n"

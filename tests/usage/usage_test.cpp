@@ -13,11 +13,12 @@ struct Answer {
     int status;
 };
 
-Answer run(const std::string& command) {
+Answer run(const std::string& command, bool errors = false) {   // errors: read the standard error instead
     Answer answer{"", -1};
     // No display and no script: a program that did start would run headless
     // and never end, so the test would time out rather than pass.
-    std::string line = "DISPLAY= WAYLAND_DISPLAY= '" BIN_DIR "/" + command + " </dev/null 2>/dev/null";
+    std::string line = "DISPLAY= WAYLAND_DISPLAY= '" BIN_DIR "/" + command +
+                       (errors ? " </dev/null 2>&1 >/dev/null" : " </dev/null 2>/dev/null");
     if (FILE* pipe = popen(line.c_str(), "r")) {
         char chunk[4096];
         while (size_t n = fread(chunk, 1, sizeof chunk, pipe)) answer.text.append(chunk, n);
@@ -46,6 +47,21 @@ TEST(Usage, HelpListsEveryOption) {
         EXPECT_EQ(answer.status, 0) << c.command;
         for (const char* option : c.options)
             EXPECT_NE(answer.text.find(option), std::string::npos) << c.command << " lacks " << option;
+    }
+}
+
+TEST(Usage, PortOptionsWithoutTheirValueSayTheForm) {
+    struct Case { const char* command; const char* message; };
+    const Case cases[] = {
+        {"vandor' --speed 10", "vandor: --speed takes its value after an '=', as in --speed=N\n"},
+        {"vandor' --script=", "vandor: --script= takes its value after an '=', as in --script=FILE\n"},
+        {"vandor8' --scale", "vandor: --scale takes its value after an '=', as in --scale=N\n"},
+        {"vandor' --speedy", "vandor: unknown option --speedy\n"},
+    };
+    for (const Case& c : cases) {
+        Answer answer = run(c.command, true);
+        EXPECT_EQ(answer.status, 2) << c.command;
+        EXPECT_EQ(answer.text.rfind(c.message, 0), 0u) << c.command << ": " << answer.text;
     }
 }
 
