@@ -102,10 +102,12 @@ CORE_INLINE uint16_t ea_izp(CpuState& cpu) { return zero_page_pointer(fetch(cpu)
 CORE_INLINE uint16_t ea_ind(CpuState& cpu) { return pointer(fetch_word(cpu)); }
 CORE_INLINE uint16_t ea_iax(CpuState& cpu) { return pointer(uint16_t(fetch_word(cpu) + cpu.x)); }
 
+// A mask rather than a choice between two values, which GCC turns into a
+// conditional move and two alternatives.
 template <typename Registers>
 static inline void set_flag(Registers& cpu, uint8_t flag, bool on)
 {
-    cpu.p = on ? cpu.p | flag : cpu.p & ~flag;
+    cpu.p = uint8_t((cpu.p & ~flag) | (-uint8_t(on) & flag));
 }
 
 // N and Z of every result byte, so that setting them is one load rather

@@ -49,13 +49,16 @@ inline constexpr uint8_t plain_pages[256] = {
 // to the decoder; the processor core alone (for tools and tests with a
 // memory of their own) calls read_byte/write_byte out of line instead.
 
+// The address widened first: GCC then takes the page from one 32-bit shift.
 [[gnu::always_inline]] inline uint8_t read_byte(uint16_t address) {
-    if (plain_pages[address >> 8] & 1) return atom_memory[address];
+    uint32_t at = address;
+    if (plain_pages[at >> 8] & 1) return atom_memory[at];
     return read_byte_decoded(address);
 }
 
 [[gnu::always_inline]] inline void write_byte(uint16_t address, uint8_t value) {
-    if (plain_pages[address >> 8] & 2) atom_memory[address] = value;
+    uint32_t at = address;
+    if (plain_pages[at >> 8] & 2) atom_memory[at] = value;
     else write_byte_decoded(address, value);
 }
 #else
