@@ -130,12 +130,11 @@ LOOP_OPTIMIZE void instruction_loop() {
 #define NEXT_INSTRUCTION()                                                                                  \
     do {                                                                                                    \
         if (run_control.stop_requested) goto stopped;                                                       \
-        bool budget_spent = budget-- == 0;                                                                  \
-        if (budget_spent | (function_key_down.load(std::memory_order_relaxed) == 1) | disk_transfer_active | \
-            run_control.debug_enabled) {                                                                    \
+        if (budget-- == 0 || ((function_key_down.load(std::memory_order_relaxed) == 1) |                   \
+                              disk_transfer_active | run_control.debug_enabled)) {                          \
             run_budget = budget;                                                                            \
             copy_registers(::cpu, regs);                                                                    \
-            attend(budget_spent);                                                                           \
+            attend(budget == UINT32_MAX);                                                                   \
             copy_registers(regs, ::cpu);                                                                    \
             budget = run_budget;                                                                            \
         }                                                                                                   \
