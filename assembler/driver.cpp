@@ -158,6 +158,46 @@ void fatal(int status, const char* message)
     exit(status);
 }
 
+
+// One pass over the source: pass 1 defines the labels and sorts them,
+// pass 2 encodes, both from the program's first statement.
+void assemble_pass(int pass)
+{
+    run.lc = 0;
+    run.end_seen = 0;
+    snprintf(run.module, sizeof run.module, "%s", "noname");
+    if (pass == 1) {
+        run.highest = 0;
+        run.lowest_origin = 0x0000FFFF;
+        run.errors = 0;
+        if (opt.paging) new_page();
+    } else {
+        run.run_start = 0;
+    }
+    run.pass = pass;
+    read_source_file(run.file_names[0]);
+    if (pass == 1) labels_sort();
+}
+
+// After pass 2: the contiguous block, the trailer, the tables and the
+// export and symbol files.  `max_block_bytes` other than 0 leaves out a
+// block or hex table larger than that (the fuzz runner's limit).
+void write_results(uint64_t max_block_bytes)
+{
+    if (run.lowest_origin == 0x0000FFFF) run.lowest_origin = 0;
+    if (run.lc == 0 && run.highest > 0) run.highest = 0;
+    uint32_t unit = static_cast<uint32_t>(tab.unit);
+    bool too_big = max_block_bytes != 0 && run.highest > run.lowest_origin &&
+                   uint64_t(run.highest - run.lowest_origin) * unit > max_block_bytes;
+    if (opt.contiguous && !too_big) object_write_range(run.lowest_origin * unit, run.highest * unit);
+    if (opt.object_format != 3) object_write_trailer();
+    if (opt.label_table) write_label_table();
+    if (opt.hex_table && !too_big) write_hex_table(run.lowest_origin * unit, run.highest * unit);
+    if (exported_count > 0) write_export_file();
+    if (opt.symbol_file) write_symbol_file();
+    if (!run.end_seen) report_error("No END directive before EOF.      ", "", run.file_names[0], 0);
+}
+
 int plex_main(int argc, char** argv)
 {
     time_t started = time(nullptr);
@@ -234,37 +274,10 @@ int plex_main(int argc, char** argv)
     if (setvbuf(run.listing, nullptr, _IOFBF, 65536) != 0) fputs("plex: Cannot increase list file buffer", stdout);
     setvbuf(run.object, nullptr, _IOFBF, 65536);
 
-    run.lc = 0;
-    run.highest = 0;
-    run.lowest_origin = 0x0000FFFF;
-    run.errors = 0;
-    run.end_seen = 0;
-    snprintf(run.module, sizeof run.module, "%s", "noname");
-    if (opt.paging) new_page();
-
-    run.pass = 1;
-    read_source_file(run.file_names[0]);
-    labels_sort();
+    assemble_pass(1);
     printf("plex: pass 1 complete.\n");
-
-    run.lc = 0;
-    run.run_start = 0;
-    run.pass = 2;
-    run.end_seen = 0;
-    snprintf(run.module, sizeof run.module, "%s", "noname");
-    read_source_file(run.file_names[0]);
-
-    if (run.lowest_origin == 0x0000FFFF) run.lowest_origin = 0;
-    if (run.lc == 0 && run.highest > 0) run.highest = 0;
-    uint32_t unit = static_cast<uint32_t>(tab.unit);
-    if (opt.contiguous) object_write_range(run.lowest_origin * unit, run.highest * unit);
-    if (opt.object_format != 3) object_write_trailer();
-    if (opt.label_table) write_label_table();
-    if (opt.hex_table) write_hex_table(run.lowest_origin * unit, run.highest * unit);
-    if (exported_count > 0) write_export_file();
-    if (opt.symbol_file) write_symbol_file();
-    if (!run.end_seen) report_error("No END directive before EOF.      ", "", run.file_names[0], 0);
-
+    assemble_pass(2);
+    write_results(0);
     printf("plex: pass 2 complete.\n");
     char line[64];
     snprintf(line, sizeof line, "plex: Number of errors = %d\n", run.errors);

@@ -126,6 +126,8 @@ LineReader* reader_open(const char* name);
 int reader_next(LineReader* r, char* line);   // 1 with a line, 0 at the end
 void reader_close(LineReader* r);
 void read_source_file(const char* name);
+void assemble_pass(int pass);                  // driver: one pass from the first statement
+void write_results(uint64_t max_block_bytes);  // driver: outputs after pass 2 (0: no limit)
 LineReader* open_source(const char* name);   // reader_open, bounded INCLUDE nesting
 
 // instruction table

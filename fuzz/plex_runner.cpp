@@ -146,35 +146,13 @@ int plex_assemble(const char* source, const PlexRunOptions& options)
         close_outputs();
         return jumped - 1;
     }
-    // The same steps as plex_main, from the first pass on.
-    run.lowest_origin = 0x0000FFFF;
-    snprintf(run.module, sizeof run.module, "%s", "noname");
-    if (opt.paging) new_page();
-    run.pass = 1;
-    read_source_file(run.file_names[0]);
-    labels_sort();
-    run.lc = 0;
-    run.run_start = 0;
-    run.pass = 2;
-    run.end_seen = 0;
-    snprintf(run.module, sizeof run.module, "%s", "noname");
-    read_source_file(run.file_names[0]);
-    if (run.lowest_origin == 0x0000FFFF) run.lowest_origin = 0;
-    if (run.lc == 0 && run.highest > 0) run.highest = 0;
-    uint32_t unit = static_cast<uint32_t>(tab.unit);
-    // The block and the hex table span lowest origin to highest address,
-    // which an ORG far past 64K makes gigabytes long: written in full as
-    // asked (docs/reliability.md), but too slow to fuzz, so such runs stop
-    // short of them here.
-    bool huge = run.highest > run.lowest_origin &&
-                uint64_t(run.highest - run.lowest_origin) * unit > MAX_FUZZ_BLOCK;
-    if (opt.contiguous && !huge) object_write_range(run.lowest_origin * unit, run.highest * unit);
-    if (opt.object_format != 3) object_write_trailer();
-    if (opt.label_table) write_label_table();
-    if (opt.hex_table && !huge) write_hex_table(run.lowest_origin * unit, run.highest * unit);
-    if (exported_count > 0) write_export_file();
-    if (opt.symbol_file) write_symbol_file();
-    if (!run.end_seen) report_error("No END directive before EOF.      ", "", run.file_names[0], 0);
+    // The program's own passes and output steps.  The block and the hex
+    // table span lowest origin to highest address, which an ORG far past
+    // 64K makes gigabytes long: written in full by plex (docs/reliability.md),
+    // but too slow to fuzz, so they are left out here past MAX_FUZZ_BLOCK.
+    assemble_pass(1);
+    assemble_pass(2);
+    write_results(MAX_FUZZ_BLOCK);
     armed = false;
     close_outputs();
     status = run.errors ? 1 : 0;
