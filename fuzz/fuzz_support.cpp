@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 const std::string& fuzz_scratch_dir()
 {
@@ -36,4 +37,12 @@ void fuzz_write_file(const char* name, const uint8_t* data, size_t size)
 void fuzz_write_text(const char* name, const std::string& text)
 {
     fuzz_write_file(name, reinterpret_cast<const uint8_t*>(text.data()), text.size());
+}
+
+bool fuzz_is_artifact(const char* name)
+{
+    const char* dir = getenv("FUZZ_ARTIFACTS");
+    if (!dir || !*dir) return false;
+    size_t n = strlen(dir);
+    return strncmp(name, dir, n) == 0 && name[n] == '/' && !strstr(name + n, "/..");
 }

@@ -12,3 +12,6 @@ const std::string& fuzz_scratch_dir();
 // Writes the bytes to name (relative to the scratch directory).
 void fuzz_write_file(const char* name, const uint8_t* data, size_t size);
 void fuzz_write_text(const char* name, const std::string& text);
+// True when name lies in the directory FUZZ_ARTIFACTS names, where libFuzzer
+// keeps the inputs that failed.
+bool fuzz_is_artifact(const char* name);

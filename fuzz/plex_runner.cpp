@@ -6,6 +6,7 @@
 // open, which the wrapped reader_open and reader_close keep track of.
 #include "fuzz/plex_runner.h"
 
+#include <cerrno>
 #include <csetjmp>
 #include <cstdlib>
 #include <cstring>
@@ -24,7 +25,12 @@ namespace {
 
 jmp_buf fatal_jump;
 bool armed;
-constexpr int MAX_OPEN_READERS = 65536;
+// A source that includes itself nests until the open-file limit or the
+// stack stops it, and each level reads again every line before its INCLUDE:
+// thousands of levels of a 4 KB input are seconds of honest work.  The
+// harness stands for a machine with few file handles instead, and says so
+// as the open does when the system runs out of them.
+constexpr int MAX_OPEN_READERS = 64;
 LineReader* open_readers[MAX_OPEN_READERS];
 int open_reader_count;
 uint8_t* memory_image;
@@ -57,15 +63,20 @@ extern "C" {
 
 // Sources name output files (SYM, AVSYM, the export file); a fuzz input
 // must never write outside, so every file opened for writing is /dev/null.
+// libFuzzer itself writes the input of a timeout while a run is armed; the
+// runner names the directory for those.
 FILE* __wrap_fopen(const char* name, const char* mode)
 {
-    if (armed && mode[0] != 'r') return __real_fopen("/dev/null", mode);
+    if (armed && mode[0] != 'r' && !fuzz_is_artifact(name)) return __real_fopen("/dev/null", mode);
     return __real_fopen(name, mode);
 }
 
 LineReader* __wrap__Z11reader_openPKc(const char* name)
 {
-    if (open_reader_count >= MAX_OPEN_READERS) return nullptr;
+    if (open_reader_count >= MAX_OPEN_READERS) {
+        errno = EMFILE;
+        return nullptr;
+    }
     LineReader* r = __real__Z11reader_openPKc(name);
     if (r) open_readers[open_reader_count++] = r;
     return r;

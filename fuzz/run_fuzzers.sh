@@ -15,6 +15,7 @@ if [ ${#targets[@]} -eq 0 ]; then
 fi
 mkdir -p "$build/findings" "$build/logs" "$build/scratch"
 export FUZZ_SCRATCH=$build/scratch
+export FUZZ_ARTIFACTS=$build/findings
 passed=0
 failed=0
 for t in "${targets[@]}"; do
