@@ -3,6 +3,8 @@
 # working copy of its seed corpus.  Any crash, leak, timeout or unexpected
 # exit fails the run; the input that caused it is kept in <build>/findings.
 #   fuzz/run_fuzzers.sh BUILD_DIR SECONDS [TARGET...]
+# FUZZ_SEED fixes libFuzzer's seed (CI sets it, so that a finding there can
+# be met again by the same command); unset or 0, every run takes a new one.
 set -uo pipefail
 mkdir -p "$1"
 build=$(cd "$1" && pwd)   # absolute: the targets change into a scratch directory
@@ -26,7 +28,7 @@ for t in "${targets[@]}"; do
   # bytes; the shipped tables reach 11 KB.
   max_len=4096
   [ "$t" = plex_table ] && max_len=12288
-  "$build/bin/fuzz_$t" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=$max_len \
+  "$build/bin/fuzz_$t" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=$max_len -seed="${FUZZ_SEED:-0}" \
       -print_final_stats=1 -artifact_prefix="$build/findings/$t-" \
       "$work" "$source_dir/corpus/$t" >"$log" 2>&1
   status=$?
