@@ -19,13 +19,15 @@ int32_t arg(int i)
 {
     if (i >= MAX_WILD_ARGS) return 0;
     if (!arg_done[i]) {
-        arg_values[i] = i < cur->nargs ? evaluate(cur->args[i]) : 0;
+        // The first text is read even when the row has no wildcard: it is
+        // empty then, or whatever a row tried before this one took.
+        arg_values[i] = i < cur->nargs || i == 0 ? evaluate(cur->args[i]) : 0;
         arg_done[i] = true;
     }
     return arg_values[i];
 }
 
-const char* arg_text(int i) { return i < cur->nargs ? cur->args[i] : ""; }
+const char* arg_text(int i) { return i < cur->nargs || i == 0 ? cur->args[i] : ""; }
 
 int16_t diff16(int32_t target, uint32_t l, int n)
 {
@@ -163,10 +165,11 @@ void modify(Encoded* e, const InstrRule* r)
         }
         break;
     }
-    case code('3', 'A'):
-        v = static_cast<int32_t>((static_cast<uint32_t>(v) & 0xFF) | ((static_cast<uint32_t>(arg(1)) & 0xFF) << 8) |
-                                 ((static_cast<uint32_t>(arg(2)) & 0xFF) << 16));
+    case code('3', 'A'): {
+        uint32_t a1 = static_cast<uint32_t>(arg(1)) & 0xFF;
+        v = static_cast<int32_t>((static_cast<uint32_t>(v) & 0xFF) | (a1 << 8) | ((static_cast<uint32_t>(arg(2)) & 0xFF) << 16));
         break;
+    }
     case code('C', 'O'):
         v = widen16((static_cast<uint32_t>(v) & 0xFF) | ((static_cast<uint32_t>(arg(1)) & 0xFF) << 8));
         break;
@@ -202,16 +205,20 @@ void modify(Encoded* e, const InstrRule* r)
             e->opcode |= (static_cast<uint32_t>(arg(0)) & 7) << 11;
             v = 0;
         } else {
-            v = widen16(((static_cast<uint32_t>(arg(0)) & 7) << 11) | static_cast<uint32_t>(arg(1)));
+            uint32_t a0 = (static_cast<uint32_t>(arg(0)) & 7) << 11;
+            v = widen16(a0 | static_cast<uint32_t>(arg(1)));
         }
         break;
     case code('S', 'U'):
         e->opcode -= static_cast<uint32_t>(arg(0));
         if (static_cast<uint32_t>(arg(0)) > 23) report_error("Range of argument exceeded.", arg_text(0), nullptr, 1);
         break;
-    case code('T', '1'):
-        e->opcode |= field(0, r->shift, r->or_mask) | (nargs > 1 ? field(1, 0, 1) : 0);
+    case code('T', '1'): {
+        // Fields one after the other, so their errors come in argument order.
+        uint32_t a = field(0, r->shift, r->or_mask);
+        e->opcode |= a | (nargs > 1 ? field(1, 0, 1) : 0);
         break;
+    }
     case code('T', '2'):
         if (nargs > 1) {
             v = static_cast<int32_t>(swap16(arg(0)));
@@ -229,9 +236,11 @@ void modify(Encoded* e, const InstrRule* r)
         e->opcode |= a | (field(1, 0, 15) << 6);
         break;
     }
-    case code('T', 'A'):
-        e->opcode |= ((static_cast<uint32_t>(arg(0)) & 7) << 8) | (nargs > 1 ? field(1, r->shift, r->or_mask) : 0);
+    case code('T', 'A'): {
+        uint32_t a = (static_cast<uint32_t>(arg(0)) & 7) << 8;
+        e->opcode |= a | (nargs > 1 ? field(1, r->shift, r->or_mask) : 0);
         break;
+    }
     case code('T', 'D'): {
         uint32_t a = field(0, 0, 0x7F);
         e->opcode |= a | (nargs > 1 ? field(1, r->shift, r->or_mask) : 0);

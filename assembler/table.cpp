@@ -28,6 +28,8 @@ int hex_digit(char c)
     return -1;
 }
 
+bool is_letter_or_digit(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); }
+
 const char* skip_blanks(const char* p)
 {
     while (is_blank(*p)) p++;
@@ -145,11 +147,11 @@ void add_row(const char* text)
     r->arg_bytes = static_cast<uint8_t>(total - r->opcode_bytes);
     p = skip_blanks(p);
     if (*p) {
-        uint16_t hiChar = static_cast<uint8_t>(p[0]);
-        uint16_t loChar = static_cast<uint8_t>(p[1] && !is_blank(p[1]) ? p[1] : ' ');
-        r->modifier = static_cast<uint16_t>((hiChar << 8) | loChar);
-        p++;
-        while (*p && !is_blank(*p)) p++;
+        // The code is the word's first two characters whatever they are; a
+        // one-letter word brings the blank after it, and no code matches that.
+        r->modifier = static_cast<uint16_t>((static_cast<uint8_t>(p[0]) << 8) | static_cast<uint8_t>(p[1]));
+        p += p[1] ? 2 : 1;
+        while (is_letter_or_digit(*p)) p++;
     }
     p = skip_blanks(p);
     r->class_bits = 1;
@@ -173,8 +175,7 @@ void add_row(const char* text)
 
     if (opt.trace) {
         fprintf(stderr, "%-6s %-10s %4x %x %x  %c%c %x %x %x\n", r->mnemonic, r->pattern, r->opcode & 0xFFFF,
-                r->opcode_bytes, r->arg_bytes, r->modifier >> 8 ? r->modifier >> 8 : ' ',
-                (r->modifier & 0x7F) ? r->modifier & 0x7F : ' ', r->class_bits, r->shift, r->or_mask);
+                r->opcode_bytes, r->arg_bytes, r->modifier >> 8, r->modifier & 0x7F, r->class_bits, r->shift, r->or_mask);
         fflush(stderr);
     }
     rule_count++;

@@ -57,6 +57,9 @@ EIG "" 12345678 4
 lower "" 99 1
 1DIGIT "" 99 1
 BRK [*] 71 2
+NW *,X 41 2
+NW 5 40 2
+OFF "" 73 1 NO,1
 BRK *[*] 72 3 CO
 )";
 
@@ -133,6 +136,10 @@ TEST(Matching, PatternsAndModifierOperations)
         {" XX #1234", "62 34", none},
         {" CLS", "", {err(kUnknownInstruction, "CLS", 3, "t.asm")}},
         {" CLS", "70", none, "-tT -x2"},
+        // A row without wildcard still reads the text an earlier row took.
+        {" NW 5", "40 05", none},
+        // The modifier word ends after its letters and digits; the class follows.
+        {" OFF", "", {err(kUnknownInstruction, "OFF", 3, "t.asm")}},
         {" TRI", "23 00", none},
         {" EIG", "78 56 34 12", none},
         {" LOWER", "", {err(kUnknownInstruction, "LOWER", 3, "t.asm")}},
