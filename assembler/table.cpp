@@ -186,6 +186,9 @@ void load_table(const char* name)
     free_rows();
     previous_mnemonic[0] = 0;
     for (uint16_t& e : mnemonic_index) e = MAX_ROWS;
+    // The byte order, address unit and wildcard belong to the rows of the
+    // table that set them: a table that replaces it starts from the defaults,
+    // or a second table option would assemble with the first one's settings.
     tab.msfirst = 0;
     tab.unit = 1;
     tab.wildcard = '*';

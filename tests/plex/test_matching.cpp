@@ -205,6 +205,10 @@ TEST(Matching, ASecondTableReplacesTheFirst)
     PlexRun r = plex(" PAT\n LD2\n .END\n", "-tT -tM", {{"plexT.tab", test_table}, {"plexM.tab", "\"M\"\nLD2 \"\" CB40 2\n"}});
     EXPECT_EQ(error_lines(r.out), (std::vector<std::string>{err(kUnknownInstruction, "PAT", 1, "t.asm")}));
     EXPECT_EQ(r.out.substr(0, 2), "M ");
+    // Nor does the first table's byte order outlive it.
+    PlexRun order = plex(" LD2\n .END\n", "-tM -tL",
+                         {{"plexM.tab", "\"M\"\n.MSFIRST\nLD2 \"\" CB40 2\n"}, {"plexL.tab", "\"L\"\nLD2 \"\" CB40 2\n"}});
+    EXPECT_EQ(intel_bytes(order.obj), "40 CB") << order.out;
 }
 
 TEST(Matching, TableLimitsAndMissingTable)
