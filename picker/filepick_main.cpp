@@ -1,6 +1,7 @@
 // filepick [pattern]: choose one of the files matching a DOS path pattern
 // on the terminal and print its path on the standard output, for scripts.
-// Exit status: 0 chosen, 1 no files found, 2 Esc, 3 could not start.
+// Exit status: 0 chosen, 1 no files found, 2 Esc, 3 could not start, 4 the
+// answer could not be written.
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -29,13 +30,22 @@ int main(int argc, char** argv) {
 
   picker_standalone = true;
   uint16_t result = pick_file(path_buffer, sizeof path_buffer);
+  int status;
   if (result != 0) {
     terminal_close();
     std::fputs("No files found\n", stdout);
-    return 1;
+    status = 1;
+  } else {
+    console_clear();
+    terminal_close();
+    std::printf("%s\n", path_buffer);
+    status = path_buffer[0] ? 0 : 2;
   }
-  console_clear();
-  terminal_close();
-  std::printf("%s\n", path_buffer);
-  return path_buffer[0] ? 0 : 2;
+  // A script must not take a choice that never reached it (a full disk) for
+  // one made.
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    std::fprintf(stderr, "filepick: the answer could not be written\n");
+    return 4;
+  }
+  return status;
 }

@@ -20,7 +20,8 @@ int filepick_usage_request(int argc, char** argv) {
               "A pattern is a directory and a DOS-style name such as roms/*.rom: * is\n"
               "the rest of the name or extension, ? any one character, case is ignored.\n"
               "\n"
-              "Exit status: 0 a file chosen, 1 no files found, 2 Esc, 3 no terminal.\n"
+              "Exit status: 0 a file chosen, 1 no files found, 2 Esc, 3 no terminal or\n"
+              "a pattern too long, 4 the answer could not be written.\n"
               "  --help      this text\n"
               "  --version   the version\n"
               "The user's guide is docs/filepick.md.\n");

@@ -290,10 +290,35 @@ bool terminal_open() {
   return true;
 }
 
+static int text_length(int row) {
+  int length = SCREEN_COLUMNS;
+  while (length > 0 && (terminal.cells[row][length - 1][0] == ' ' || terminal.cells[row][length - 1][0] == 0))
+    length--;
+  return length;
+}
+
+// What the screen still holds when the program lets go of the terminal stays
+// there as plain lines, as a DOS program's screen stays when it ends: the
+// picker's "PATH = %s\n\n" before "No files found" is written but never
+// shown on the alternate screen, since no key is awaited.  The rows down to
+// the cursor's and to the last one holding text.
+static void leave_text(FILE* tty) {
+  int end = terminal.row;
+  for (int r = end; r < SCREEN_ROWS; r++)
+    if (text_length(r) > 0) end = r + 1;
+  for (int r = 0; r < end; r++) {
+    for (int c = 0; c < text_length(r); c++)
+      std::fputc(static_cast<int>(shown_cell(terminal.cells[r][c][0], 0) & A_CHARTEXT), tty);
+    std::fputc('\n', tty);
+  }
+  std::fflush(tty);
+}
+
 void terminal_close() {
   if (!terminal.open) return;
   terminal.open = false;
   endwin();
+  leave_text(terminal.tty);
   delscreen(terminal.screen);
   std::fclose(terminal.tty);
   terminal.screen = nullptr;

@@ -7,4 +7,6 @@
 // terminal.  The terminal is given back by terminal_close, at exit and on
 // SIGINT, SIGTERM, SIGHUP and SIGQUIT.
 bool terminal_open();
+// Gives the terminal back and leaves on it, as plain lines, the text the
+// screen still holds (nothing once console_clear has run).
 void terminal_close();

@@ -61,13 +61,15 @@ class FilepickTerminal : public ::testing::Test {
     return std::system(("tmux -L " + socket + " " + arguments + " >/dev/null 2>&1").c_str());
   }
   // Starts filepick with `arguments` in the directory of listed files; its
-  // output, status and the terminal modes afterwards land beside it.
-  void start(const std::string& arguments) {
+  // output, status and the terminal modes afterwards land beside it, and the
+  // pane stays to show what filepick left on the terminal.
+  void start(const std::string& arguments, const std::string& output = "../out.txt") {
     // The shell's own trap keeps it alive through Ctrl-C; filepick, started
     // afresh, gets the default disposition back.
     std::string script = "trap : INT; cd '" + directory.string() + "/files' && '" BIN_DIR "/filepick' " +
-                         arguments +
-                         " >../out.txt 2>../err.txt; echo $? >../status.tmp; stty -a >../stty.txt; mv ../status.tmp ../status.txt";
+                         arguments + " >" + output +
+                         " 2>../err.txt; echo $? >../status.tmp; stty -a >../stty.txt; mv ../status.tmp ../status.txt;"
+                         " sleep 60";
     std::string quoted;
     for (char c : script) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
     ASSERT_EQ(tmux("new-session -d -s pick -x 80 -y 25 '" + quoted + "'"), 0);
@@ -126,6 +128,7 @@ TEST_F(FilepickTerminal, EnterPrintsTheHighlightedFile) {
   EXPECT_EQ(read_file(directory / "out.txt"), second + "\n");
   EXPECT_EQ(read_file(directory / "err.txt"), "");
   expect_terminal_restored();
+  for (const std::string& row : screen()) EXPECT_EQ(row, "");   // the list is cleared away
 }
 
 TEST_F(FilepickTerminal, WithoutArgumentEveryFileIsListed) {
@@ -154,6 +157,19 @@ TEST_F(FilepickTerminal, NoMatchSaysSo) {
   EXPECT_EQ(wait_for_exit(), 1);
   EXPECT_EQ(read_file(directory / "out.txt"), "No files found\n");
   expect_terminal_restored();
+  std::vector<std::string> rows = screen();
+  ASSERT_GE(rows.size(), 3u);
+  EXPECT_EQ(rows[0], "PATH = TOOLS/*.EXE");   // as widened, with the directory's "/"
+  EXPECT_EQ(rows[1], "");
+  EXPECT_EQ(rows[2], "");
+}
+
+TEST_F(FilepickTerminal, AnAnswerThatCannotBeWrittenIsNoChoice) {
+  start("'*.rom'", "/dev/full");
+  wait_for_list();
+  tmux("send-keys -t pick Enter");
+  EXPECT_EQ(wait_for_exit(), 4);
+  EXPECT_EQ(read_file(directory / "err.txt"), "filepick: the answer could not be written\n");
 }
 
 TEST_F(FilepickTerminal, InterruptGivesTheTerminalBack) {
