@@ -36,6 +36,7 @@ TEST_F(KeyboardTest, ScanCodeSequences) {
         {{}, 6, 0xFF, false, "no key"},
         {{0x1E}, 6, 0xF7, false, "A on its row"},
         {{0x1E}, 5, 0xFF, false, "A on another row"},
+        {{0x1E}, 0x96, 0xF7, false, "display mode bits in port A are not part of the row"},
         {{0x1E, 0x1F}, 8, 0xDF, false, "S pressed after A is the key seen"},
         {{0x1E, 0x1F, 0x9E}, 8, 0xFF, false, "releasing A lets go of S too"},
         {{0x2A, 0x03}, 7, 0xF7, false, "Shift 2: row 7 without SHIFT"},
@@ -72,10 +73,13 @@ TEST_F(KeyboardTest, ScanCodeSequences) {
 
 TEST_F(KeyboardTest, AltIsRept) {
     keyboard_interrupt(0x38);
+    // The handler reads B002 through the decoder, so the sync bit flips once.
+    EXPECT_EQ(atom_memory[0xB002], 0x3F);
     EXPECT_EQ(read_byte(0xB002) & 0x40, 0);
     EXPECT_EQ(read_byte(0xB002) & 0x40, 0);
     EXPECT_EQ(bios_keyboard_flags_417 & 0x08, 0x08);
     keyboard_interrupt(0xB8);
+    EXPECT_EQ(atom_memory[0xB002], 0xFF);
     EXPECT_EQ(read_byte(0xB002) & 0x40, 0x40);
     EXPECT_EQ(bios_keyboard_flags_417 & 0x08, 0);
 }
