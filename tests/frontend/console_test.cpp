@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <string>
 
+#include <unistd.h>
+
 #include "emulator/cpu/run_control.h"
 #include "emulator/frontend/settings.h"
 #include "emulator/machine/keyboard.h"
@@ -217,7 +219,7 @@ TEST_F(ConsoleTest, DebugStatusLinesStandAtColumnSixtyAndKeepTheCursor) {
 }
 
 TEST_F(ConsoleTest, WaitingOnAnEmptyQueueWithoutHostEndsTheProgramWithItsFilesWhole) {
-    std::string path = ::testing::TempDir() + "no_keyboard_trace.txt";
+    std::string path = ::testing::TempDir() + "no_keyboard_trace." + std::to_string(getpid()) + ".txt";
     EXPECT_EXIT(
         {
             settings.debug_file = fopen(path.c_str(), "wb");

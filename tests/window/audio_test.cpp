@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <SDL.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -41,7 +42,8 @@ struct Recording {
 // Plays for a while with the speaker as `prepare` leaves it.
 template <typename Prepare>
 Recording record(Prepare prepare) {
-    const std::string path = ::testing::TempDir() + "audio_test.raw";
+    // The process id keeps two runs of the suite (two build trees) apart.
+    const std::string path = ::testing::TempDir() + "audio_test." + std::to_string(getpid()) + ".raw";
     setenv("SDL_AUDIODRIVER", "disk", 1);
     setenv("SDL_DISKAUDIOFILE", path.c_str(), 1);
     pc_reset_host();

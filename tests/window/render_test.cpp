@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "emulator/pc/pc.h"
 #include "emulator/pc/render.h"
 
@@ -144,7 +146,7 @@ TEST_F(RenderTest, ScreenshotIsThePictureAsPng) {
     bios_set_video_mode(4);
     pc_video.ram[0x0000] = 0x1B;
     pc_video.ram[0x3F3F] = 0x03;
-    const std::string path = ::testing::TempDir() + "render_test_shot.png";
+    const std::string path = ::testing::TempDir() + "render_test_shot." + std::to_string(getpid()) + ".png";
     ASSERT_TRUE(write_screenshot(path.c_str()));
 
     png_image image;
