@@ -86,6 +86,21 @@ class FilepickTerminal : public ::testing::Test {
     ADD_FAILURE() << "filepick did not show its list";
     return {};
   }
+  // What filepick left on the terminal: `top` in the first rows, every other
+  // row empty.  tmux may still be reading the last output, so it is polled.
+  void expect_left_on_terminal(const std::vector<std::string>& top) {
+    std::vector<std::string> rows;
+    for (int tries = 0; tries < 40; tries++) {
+      rows = screen();
+      bool done = rows.size() >= top.size();
+      for (size_t r = 0; done && r < rows.size(); r++) done = rows[r] == (r < top.size() ? top[r] : "");
+      if (done) return;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    std::string text;
+    for (const std::string& row : rows) text += "|" + row + "\n";
+    ADD_FAILURE() << "left on the terminal:\n" << text;
+  }
   int wait_for_exit() {
     for (int tries = 0; tries < 200; tries++) {
       if (fs::exists(directory / "status.txt")) return std::stoi(read_file(directory / "status.txt"));
@@ -128,7 +143,7 @@ TEST_F(FilepickTerminal, EnterPrintsTheHighlightedFile) {
   EXPECT_EQ(read_file(directory / "out.txt"), second + "\n");
   EXPECT_EQ(read_file(directory / "err.txt"), "");
   expect_terminal_restored();
-  for (const std::string& row : screen()) EXPECT_EQ(row, "");   // the list is cleared away
+  expect_left_on_terminal({});   // the list is cleared away
 }
 
 TEST_F(FilepickTerminal, WithoutArgumentEveryFileIsListed) {
@@ -157,11 +172,7 @@ TEST_F(FilepickTerminal, NoMatchSaysSo) {
   EXPECT_EQ(wait_for_exit(), 1);
   EXPECT_EQ(read_file(directory / "out.txt"), "No files found\n");
   expect_terminal_restored();
-  std::vector<std::string> rows = screen();
-  ASSERT_GE(rows.size(), 3u);
-  EXPECT_EQ(rows[0], "PATH = TOOLS/*.EXE");   // as widened, with the directory's "/"
-  EXPECT_EQ(rows[1], "");
-  EXPECT_EQ(rows[2], "");
+  expect_left_on_terminal({"PATH = TOOLS/*.EXE"});   // as widened, with the directory's "/"
 }
 
 TEST_F(FilepickTerminal, AnAnswerThatCannotBeWrittenIsNoChoice) {
