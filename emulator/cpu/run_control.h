@@ -3,17 +3,19 @@
 #pragma once
 #include <cstdint>
 
+// The initialisers are the program-start values: the record holds them
+// before anything runs, and reset_run_control only brings them back.
 struct RunControl {
-    bool step_mode;
-    bool xray_mode;
-    bool debug_enabled;
-    bool break_detect;
-    bool continue_after_brk;
-    uint16_t halt_address;     // FFFF at program start
-    uint16_t pause_ms;
-    bool stop_requested;
-    uint16_t previous_pc;
-    uint8_t current_opcode;
+    bool step_mode = false;
+    bool xray_mode = false;
+    bool debug_enabled = false;
+    bool break_detect = false;
+    bool continue_after_brk = false;
+    uint16_t halt_address = 0xFFFF;
+    uint16_t pause_ms = 0;
+    bool stop_requested = false;
+    uint16_t previous_pc = 0x00FF;
+    uint8_t current_opcode = 0;
 };
 extern RunControl run_control;
 

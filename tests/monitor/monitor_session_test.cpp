@@ -1,7 +1,9 @@
 // The monitor inside a running emulator: entered by F6, by the halt
 // address and in step mode, and left by its run commands.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -81,6 +83,26 @@ TEST(MonitorSession, HaltAddressStepModeAndTheRunCommands) {
     ASSERT_EQ(waiting.size(), 4u);
     EXPECT_EQ(register_lines("traced.txt").size(), 5u);
     EXPECT_EQ(text_lines("traced.txt").back(), "-");
+}
+
+// Without an h command the halt address is FFFF: a loop through FFFF
+// stops there as soon as F5 turns the debug checks on.
+TEST(MonitorSession, DefaultHaltAddressIsFFFF) {
+    enter_scratch_directory();
+    write_file("jump.bin", {0x4C, 0xFF, 0xFF});   // 0000: JMP FFFF
+    write_file("nop.bin", {0xEA});                // FFFF: NOP
+    write_text_file("VANDOR.INI", "[VANDOR9]\nALTBOOT = 0000\nADDRESS = 0000\nLOADBIN = jump.bin\n"
+                                  "ADDRESS = FFFF\nLOADBIN = nop.bin\n");
+    write_text_file("script.txt", "wait 1000\nkey F5\nwait 1000\ntype h\\r\ntext halt.txt\ntype q\\r\n");
+    int status = std::system(BIN_DIR "/vandor --script=script.txt >output.txt 2>&1");
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    // The run started on row 1, so the monitor's lines share their rows
+    // with the status lines.
+    Lines halt = text_lines("halt.txt");
+    ASSERT_GE(halt.size(), 2u);
+    EXPECT_TRUE(begins(halt[0], "PC:FFFF Op:EA  A:00 X:00 Y:00 SP:FF P:04 sv.bdIzc Next: NOP")) << halt[0];
+    EXPECT_TRUE(begins(halt[1], "-hHalt at : FFFF ")) << halt[1];
 }
 
 // vandor8's monitor is its home screen: it runs the machine itself and

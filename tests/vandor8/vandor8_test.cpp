@@ -226,6 +226,21 @@ TEST(Vandor8, InvalidOpcodeGoesOnInFastRunAndStepsInDebugRun) {
     EXPECT_EQ(last_line("back.txt"), "-");
 }
 
+// The run flags start with the halt address FFFF and the previous PC 00FF
+// before any run has set them.
+TEST(Vandor8, RunFlagsStartWithTheirProgramStartValues) {
+    int status = run_vandor8("-m",
+        "key Space\n"
+        "type h\\r\n"
+        "text halt.txt\n"
+        "type f 2930\\r\nwait 20000\n"   // no debug run yet
+        "text fast.txt\n"
+        "key F2\ntype q\n");
+    EXPECT_EQ(status, 0) << file_text("err.txt");
+    EXPECT_EQ(row("halt.txt", 14), "-hHalt at : FFFF");
+    EXPECT_TRUE(contains("fast.txt", "Invalid Opcode (80) at address (2930) (From 00FF)")) << file_text("fast.txt");
+}
+
 TEST(Vandor8, RunModeKeys) {
     int status = run_vandor8("-m",
         "key Space\n"
