@@ -4,6 +4,7 @@
 #include "picker/terminal_console.h"
 
 #include <curses.h>
+#include <term.h>
 
 #include <cerrno>
 #include <csignal>
@@ -139,15 +140,15 @@ static chtype shown_cell(uint8_t character, uint8_t attribute) {
 
 static void show_screen() {
   int rows = LINES < SCREEN_ROWS ? LINES : SCREEN_ROWS;
-  int columns = COLS < SCREEN_COLUMNS ? COLS : SCREEN_COLUMNS;
+  int shown_columns = COLS < SCREEN_COLUMNS ? COLS : SCREEN_COLUMNS;
   for (int r = 0; r < rows; r++)
-    for (int c = 0; c < columns; c++) {
+    for (int c = 0; c < shown_columns; c++) {
       // The bottom right cell of a small terminal would scroll it.
       if (r == LINES - 1 && c == COLS - 1) continue;
       mvaddch(r, c, shown_cell(terminal.cells[r][c][0], terminal.cells[r][c][1]));
     }
   move(terminal.row < rows ? terminal.row : rows - 1,
-       terminal.column < columns ? terminal.column : columns - 1);
+       terminal.column < shown_columns ? terminal.column : shown_columns - 1);
   refresh();
 }
 
@@ -314,10 +315,20 @@ static void leave_text(FILE* tty) {
   std::fflush(tty);
 }
 
+static int put_to_tty(int character) { return std::fputc(character, terminal.tty); }
+
+static bool has_capability(const char* name) {
+  const char* value = tigetstr(name);
+  return value && value != reinterpret_cast<const char*>(-1);
+}
+
 void terminal_close() {
   if (!terminal.open) return;
   terminal.open = false;
   endwin();
+  // A terminal without an alternate screen keeps the list once curses lets
+  // go of it; the screen is cleared before the answer, as on DOS.
+  if (!has_capability("smcup") && has_capability("clear")) tputs(tigetstr("clear"), 1, put_to_tty);
   leave_text(terminal.tty);
   delscreen(terminal.screen);
   std::fclose(terminal.tty);

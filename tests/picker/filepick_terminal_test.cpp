@@ -63,10 +63,12 @@ class FilepickTerminal : public ::testing::Test {
   // Starts filepick with `arguments` in the directory of listed files; its
   // output, status and the terminal modes afterwards land beside it, and the
   // pane stays to show what filepick left on the terminal.
-  void start(const std::string& arguments, const std::string& output = "../out.txt") {
+  void start(const std::string& arguments, const std::string& output = "../out.txt",
+             const std::string& terminal_type = "") {
     // The shell's own trap keeps it alive through Ctrl-C; filepick, started
     // afresh, gets the default disposition back.
-    std::string script = "trap : INT; cd '" + directory.string() + "/files' && '" BIN_DIR "/filepick' " +
+    std::string script = (terminal_type.empty() ? "" : "export TERM=" + terminal_type + "; ") +
+                         "trap : INT; cd '" + directory.string() + "/files' && '" BIN_DIR "/filepick' " +
                          arguments + " >" + output +
                          " 2>../err.txt; echo $? >../status.tmp; stty -a >../stty.txt; mv ../status.tmp ../status.txt;"
                          " sleep 60";
@@ -144,6 +146,15 @@ TEST_F(FilepickTerminal, EnterPrintsTheHighlightedFile) {
   EXPECT_EQ(read_file(directory / "err.txt"), "");
   expect_terminal_restored();
   expect_left_on_terminal({});   // the list is cleared away
+}
+
+// A vt100 has no alternate screen to leave: the list is cleared away all the same.
+TEST_F(FilepickTerminal, ATerminalWithoutAlternateScreenIsClearedToo) {
+  start("'*.rom'", "../out.txt", "vt100");
+  wait_for_list();
+  tmux("send-keys -t pick Enter");
+  EXPECT_EQ(wait_for_exit(), 0);
+  expect_left_on_terminal({});
 }
 
 TEST_F(FilepickTerminal, WithoutArgumentEveryFileIsListed) {
