@@ -70,7 +70,14 @@ TEST_F(LoaderTest, FaultyFilesReportAndKeepWhatLoaded) {
     first.pop_back();
     std::string bad_sum = record(0x0400, 0, "\x11\x22");
     bad_sum[bad_sum.size() - 2] = bad_sum[bad_sum.size() - 2] == '0' ? '1' : '0';
+    // A record of 58 bytes fills a line of 127 characters before its line
+    // end, the most one read takes in whole.
+    std::string fits = record(0x0400, 0, "\x11" + std::string(57, '\x01'));
+    std::string one_over = fits;
+    one_over.insert(one_over.size() - 1, " ");
     const Case cases[] = {
+        {"fits.hex", fits + END_RECORD, "|"},
+        {"one_over.hex", one_over + END_RECORD, "Read out of sync in record : 2|"},
         {"blank.hex", record(0x0400, 0, "\x11") + "\n" + END_RECORD,
          "Read out of sync in record : 2|"},
         {"long.hex", first + std::string(130, ' ') + "\n" + END_RECORD,

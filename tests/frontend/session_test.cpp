@@ -261,6 +261,32 @@ TEST_F(Session, CommandLineWords) {
     }
 }
 
+TEST_F(Session, TitleBoxThenTheStartMessagesInTheirOrder) {
+    file("VANDOR.INI", "[VANDOR9]\nMODE = D\n");
+    run("-dtrace.txt -pout.prn", "text start.txt\nkey Space\n");
+    ASSERT_EQ(status, 0) << errors;
+    const std::string indent(17, ' ');
+    const std::string title[] = {
+        indent + "╔════════════════════════════════════════════╗" + std::string(16, ' ') + "7",
+        indent + "║ ┌────────────────────────────────────────┐ ║",
+        indent + "║ │   Vandor         version 0.9ß          │ ║",
+        indent + "║ │         with R65C02 Processor          │ ║",
+        indent + "║ └────────────────────────────────────────┘ ║",
+    };
+    for (int i = 0; i < 5; i++) EXPECT_EQ(line("start.txt", i + 1), title[i]) << i;
+    EXPECT_EQ(line("start.txt", 6), indent + "╠══════╦  ┌────────────────────────┐  ╦══════╣");
+    // The credit lines are our own; the panels beside them are not.
+    EXPECT_EQ(line("start.txt", 7).rfind(indent + "║ACORN ║  │", 0), 0u);
+    EXPECT_EQ(line("start.txt", 8).rfind(indent + "║ATOM  ║  │", 0), 0u);
+    EXPECT_EQ(line("start.txt", 9), indent + "║>     ║  └────────────────────────┘  ║>     ║");
+    EXPECT_EQ(line("start.txt", 10), indent + "╚══════╩══════════════════════════════╩══════╝");
+    // Debug file, printer, then the pause: from row 11 on.
+    EXPECT_EQ(line("start.txt", 11), "Debug file = trace.txt");
+    EXPECT_EQ(line("start.txt", 12), "Printer = out.prn");
+    EXPECT_EQ(line("start.txt", 13), "");
+    EXPECT_EQ(line("start.txt", 15), "Press any key to continue");
+}
+
 TEST_F(Session, FatalStartUpErrorsReachStandardErrorWithStatusOne) {
     struct Case { const char* words; const char* profiles; const char* message; };
     const Case cases[] = {
