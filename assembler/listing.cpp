@@ -127,12 +127,19 @@ void write_listing_n(const char* text, size_t n)
 void list_statement(int line_number, uint32_t location, int nbytes, const char* text, char marker)
 {
     if (!opt.listing_on || !run.listing) return;
-    if (!lst.codes) {
-        write_listing(text);
-        return;
-    }
     size_t text_len = strlen(text);
     if (text_len > sizeof buf - 64) text_len = sizeof buf - 64;
+    if (!lst.codes) {
+        // A last line without a line feed still ends its listing line.
+        if (text_len > 0 && text[text_len - 1] == '\n') {
+            write_listing(text);
+        } else {
+            memcpy(buf, text, text_len);
+            buf[text_len] = '\n';
+            write_listing_n(buf, text_len + 1);
+        }
+        return;
+    }
     uint32_t at = location * static_cast<uint32_t>(tab.unit);
     auto byte = [&](int i) { return run.image[(at + static_cast<uint32_t>(i)) & 0xFFFF]; };
     char* p = put_line_column(buf, line_number);

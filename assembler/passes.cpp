@@ -167,10 +167,14 @@ void pass1_step(Statement* st)
     if (has_block) run.lc += static_cast<uint32_t>(static_cast<int32_t>(static_cast<int16_t>(block_value)));
     else run.lc += size_in_units(st->byte_count);
     if (st->kind == ST_DIRECTIVE && st->directive == D_INCLUDE) {
+        // The statement and include_name are shared with the included
+        // file's own statements, so the trace keeps its own copy.
+        char included[TEXT_SIZE];
+        snprintf(included, sizeof included, "%s", st->operand);
         snprintf(include_name, sizeof include_name, "%s", st->operand);
         read_source_file(include_name);
         if (opt.trace) {
-            fprintf(stderr, "Return from pass1 (include) %s\n", include_name);
+            fprintf(stderr, "Return from pass1 (include) %s\n", included);
             fflush(stderr);
         }
     }

@@ -123,6 +123,11 @@ TEST(Driver, TablesAreFoundThroughPlextabsTheCurrentDirectoryAndTheInstallation)
 TEST(Driver, TraceAndStatistics)
 {
     PlexRun r = plex("A NOP\n .INCLUDE \"inc.asm\"\n .END\n", "-65 -z -y", {{"inc.asm", " NOP\n"}});
+    // Each return names the file that ended, also after a nested include.
+    PlexRun nested = plex(" .INCLUDE a.asm\n .END\n", "-65 -z", {{"a.asm", " .INCLUDE b.asm\n"}, {"b.asm", " NOP\n"}});
+    EXPECT_NE(nested.out.find("Return from pass1 (include) b.asm\nReturn from pass1 (include) a.asm\n"),
+              std::string::npos)
+        << nested.out;
     EXPECT_NE(r.out.find("pass1: open t.asm\n"), std::string::npos);
     // The return is traced for an included file only, not for the main source.
     EXPECT_NE(r.out.find("Return from pass1 (include) inc.asm\n"), std::string::npos);

@@ -71,6 +71,9 @@ TEST(Listing, CodesListAndQuiet)
     EXPECT_FALSE(has_line(r.lst, "0006   0002 EA           NOP"));
     EXPECT_TRUE(has_line(r.lst, "0008   0003 EA           NOP"));
 
+    // A last line without a line feed still ends its listing line.
+    EXPECT_TRUE(has_line(plex(" .NOCODES\n NOP").lst, " NOP"));
+
     EXPECT_EQ(plex(" NOP\n .END\n", "-65 -q").lst, "");
     EXPECT_EQ(plex(" NOP\n .LIST\n NOP\n .END\n", "-65 -q").lst,
               "0002   0001              .LIST\n0003   0001 EA           NOP\n0004   0002              .END\n"
