@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "emulator/frontend/dos_files.h"
 #include "emulator/pc/console.h"
 #include "emulator/pc/host_keyboard.h"
 #include "picker/picker_internal.h"
@@ -163,6 +164,14 @@ static uint16_t choose(const PatternParts& parts, char* path, int path_size) {
 uint16_t pick_file(char* path, int path_size) {
   if (path_size < 1) return 1;
   PatternParts parts = split_pattern(path);
+  // DOS found a directory whatever the case it was typed in, and so do
+  // vandor's file names; the chosen path then names it as it is, so that it
+  // opens from a shell too.
+  if (!parts.directory.empty()) {
+    char resolved[4096];
+    dos_resolve_name(parts.directory.c_str(), resolved, sizeof resolved);
+    if (resolved[0]) parts.directory = resolved;
+  }
   complete_pattern(parts);
   std::string pattern = parts.directory + parts.name + parts.extension;
   // A completed pattern that does not fit leaves the caller's text as it was.

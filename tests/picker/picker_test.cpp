@@ -137,6 +137,10 @@ TEST_F(PickerTest, CompletesThePatternAndListsItsDirectory) {
       {"GAMES", "*.*", {"GAME.BIN", "x.txt"}},         // lists the parent, not GAMES
       {"GAMES\\*.DAT", "GAMES/*.DAT", {"LEVEL.DAT"}},
       {"GAMES/..", "GAMES/../*.*", {"GAME.BIN", "x.txt"}},
+      // Directories are found whatever their case, as DOS found them, and
+      // the completed pattern names them as they are.
+      {"games\\*.dat", "GAMES/*.dat", {"LEVEL.DAT"}},
+      {"Games/", "GAMES/*.*", {"GAME.BIN", "LEVEL.DAT"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.pattern);
