@@ -4,6 +4,7 @@
 #include "assembler/plex.h"
 
 #include <cstring>
+#include <string>
 
 ListingState lst;
 
@@ -77,7 +78,7 @@ void report_error(const char* message, const char* detail, const char* file, int
     run.errors++;
     char part[TEXT_SIZE + 4] = "";
     if (detail && detail[0]) snprintf(part, sizeof part, "(%s)", detail);
-    char line[3 * TEXT_SIZE + 64];
+    char line[4 * TEXT_SIZE];  // message, detail and file name, each up to a work buffer
     if (file && file[0]) snprintf(line, sizeof line, "plex: %s %s Line %04d in %s\n", message, part, run.line_number, file);
     else snprintf(line, sizeof line, "plex: %s %s Line %04d\n", message, part, run.line_number);
     write_console(line);
@@ -189,8 +190,9 @@ void write_label_table()
         write_listing("Label        Value      Label        Value      Label        Value\n");
         write_listing("------------------      ------------------      ------------------\n");
     }
-    size_t used = 0;
-    line[0] = 0;
+    // A run of hidden labels at the line-ending positions lets one line
+    // gather any number of entries; it is written whole.
+    std::string row;
     for (int i = 0; i < label_count; i++) {
         const Label& l = labels[i];
         if (hidden(l)) continue;
@@ -211,18 +213,17 @@ void write_label_table()
             write_listing(line);
             continue;
         }
-        used += static_cast<size_t>(snprintf(line + used, sizeof line - used, "%-13s %04X      ", l.name,
-                                             static_cast<unsigned>(l.value) & 0xFFFF));
-        if ((i + 1) % 3 == 0 || i == label_count - 1 || used > sizeof line - 200) {
-            snprintf(line + used, sizeof line - used, "\n");
-            write_listing(line);
-            used = 0;
-            line[0] = 0;
+        snprintf(line, sizeof line, "%-13s %04X      ", l.name, static_cast<unsigned>(l.value) & 0xFFFF);
+        row += line;
+        if ((i + 1) % 3 == 0 || i == label_count - 1) {
+            row += '\n';
+            write_listing(row.c_str());
+            row.clear();
         }
     }
-    if (used > 0) {
-        snprintf(line + used, sizeof line - used, "\n");
-        write_listing(line);
+    if (!row.empty()) {
+        row += '\n';
+        write_listing(row.c_str());
     }
     write_listing("\n");
 }

@@ -109,6 +109,16 @@ TEST(Listing, LabelTables)
     PlexRun h = plex("A1 NOP\nA2 NOP\n_x NOP\n .END\n", "-65 -l");
     EXPECT_TRUE(has_line(h.lst, entry("A1", "0000") + entry("A2", "0001")));
 
+    // Hidden locals at every third position: one line takes all the others.
+    std::string many;
+    for (int i = 0; i < 70; i++) many += "na" + std::to_string(i) + " NOP\nnb" + std::to_string(i) + " NOP\n_h" + std::to_string(i) + " NOP\n";
+    PlexRun m = plex(many + " .END\n", "-65 -l");
+    auto rows = split_lines(m.lst);
+    auto row = std::find_if(rows.begin(), rows.end(), [](const std::string& r) { return r.rfind("na0 ", 0) == 0; });
+    ASSERT_NE(row, rows.end());
+    EXPECT_EQ(row->size(), 140 * entry("", "0000").size());
+    EXPECT_EQ(row->substr(0, 48), entry("na0", "0000") + entry("nb0", "0001"));
+
     PlexRun l = plex(" .DSEG\nA1 NOP\n .EXPORT A1\n_x NOP\n .END\n", "-65 -lla");
     EXPECT_NE(l.lst.find("Type Key: N=NULL_SEG C=CODE_SEG B=BIT_SEG X=EXTD_SEG D=DATA_SEG\n          L=Local\n"
                          "          E=Export\n\nValue    Type   Label\n-----    ----   ------------------------------\n"
