@@ -248,6 +248,15 @@ int plex_main(int argc, char** argv)
         for (const char* line : usage_lines) fputs(line, stdout);
         fatal(3, nullptr);
     }
+    // The count field of a record is two hex digits (Motorola's counts the
+    // address and checksum too): more bytes than it can hold would make
+    // records no loader reads, so such a -o is refused before any output.
+    const int most_per_record = opt.object_format == 2 ? 0xFC : 0xFF;
+    if (opt.object_format != 3 && opt.bytes_per_record > most_per_record) {
+        printf("plex: at most %X bytes per object record in this format: -o%X\n", most_per_record,
+               static_cast<unsigned>(opt.bytes_per_record));
+        fatal(3, nullptr);
+    }
     std::string base = base_name(files[0].c_str());
     static const char* const extensions[5] = {"", ".obj", ".lst", ".exp", ".sym"};
     for (int i = 0; i < 5; i++) {

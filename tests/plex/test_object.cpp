@@ -32,6 +32,21 @@ TEST(Object, RecordRunsFollowTheLocationCounter)
     EXPECT_EQ(split_lines(plex(" .ORG #10\n NOP\n NOP\n .END\n", "-65 -o1").obj),
               (std::vector<std::string>{":01001000EA05", ":01001100EA04", ":00000001FF"}));
     EXPECT_EQ(plex(" NOP\n .END\n", "-65 -o0").obj, ":00000001FF\r\n");
+    // The largest counts the record formats can hold, and one more.
+    EXPECT_EQ(split_lines(plex(" .BLOCK 1\n NOP\n .END\n", "-65 -oFF").obj)[0], ":01000100EA14");
+    EXPECT_EQ(split_lines(plex(" .BLOCK 1\n NOP\n .END\n", "-65 -g2 -oFC").obj)[0], "S1040001EA10");
+    struct { const char* args; const char* message; } too_many[] = {
+        {"-65 -o100", "plex: at most FF bytes per object record in this format: -o100\n"},
+        {"-65 -m -o100", "plex: at most FF bytes per object record in this format: -o100\n"},
+        {"-65 -g2 -oFD", "plex: at most FC bytes per object record in this format: -oFD\n"},
+    };
+    for (const auto& c : too_many) {
+        PlexRun r = plex(" NOP\n .END\n", c.args);
+        EXPECT_EQ(r.status, 3) << c.args;
+        EXPECT_NE(r.out.find(c.message), std::string::npos) << c.args << "\n" << r.out;
+        EXPECT_EQ(r.obj, "") << c.args;
+    }
+    EXPECT_EQ(plex(" NOP\n .END\n", "-65 -b -o100").obj, "\xEA");
     // Without END the last run is never written.
     EXPECT_EQ(plex(" .ORG #10\n NOP\n").obj, ":00000001FF\r\n");
 }
