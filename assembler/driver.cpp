@@ -195,7 +195,12 @@ void write_results(uint64_t max_block_bytes)
     if (opt.hex_table && !too_big) write_hex_table(run.lowest_origin * unit, run.highest * unit);
     if (exported_count > 0) write_export_file();
     if (opt.symbol_file) write_symbol_file();
-    if (!run.end_seen) report_error("No END directive before EOF.      ", "", run.file_names[0], 0);
+    // An IF left open at the end of the source would hide this error, and a
+    // run with no data records would end as a success.
+    if (!run.end_seen) {
+        run.skipping = 0;
+        report_error("No END directive before EOF.      ", "", run.file_names[0], 0);
+    }
 }
 
 int plex_main(int argc, char** argv)

@@ -76,6 +76,10 @@ TEST(Driver, EndIsRequired)
     PlexRun r = plex(" NOP\n");
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(error_lines(r.out), (std::vector<std::string>{err(kNoEnd, "", 1, "t.asm")}));
+    // An END skipped by an IF left open is no END either.
+    r = plex(" .IF 0\n NOP\n .END\n");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(error_lines(r.out), (std::vector<std::string>{err(kNoEnd, "", 3, "t.asm")}));
 }
 
 TEST(Driver, FatalConditions)
