@@ -326,7 +326,8 @@ bool parse_line(const std::string& text, int line, uint64_t& hold, uint64_t& gap
     }
     if (command == "mem") {
         uint64_t start, length;
-        if (argument_count != 3 || !parse_number(words[1], 16, start) || !parse_number(words[2], 16, length))
+        if (argument_count != 3) return script_error(line, "expected START LENGTH FILE after ", command);
+        if (!parse_number(words[1], 16, start) || !parse_number(words[2], 16, length))
             return script_error(line, "bad number in ", text);
         if (start > 0xFFFF || length > 0x10000) return script_error(line, "outside the 64K memory: ", text);
         add(ACT_MEM, line, start, length, words[3]);

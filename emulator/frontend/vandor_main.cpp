@@ -70,9 +70,9 @@ int main(int argc, char** argv) {
         } else {
             fprintf(stderr,
                     "vandor: unknown option %s\n"
-                    "usage: vandor [--script=FILE] [--headless] [--speed=N] [--scale=N] [--full-screen] "
+                    "usage: %s [--script=FILE] [--headless] [--speed=N] [--scale=N] [--full-screen] "
                     "[options, files and profile labels]\n",
-                    word);
+                    word, VANDOR_BUILD == 8 ? "vandor8" : "vandor");
             return 2;
         }
     }

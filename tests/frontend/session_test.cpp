@@ -311,6 +311,7 @@ TEST_F(Session, ScriptFaultsNameTheLineAndEndWithStatusTwo) {
         {"# comment\n\nkey Foo\n", "line 3: unknown key Foo"},
         {"wait ten\n", "line 1: bad number"},
         {"mem 8000 zz out.bin\n", "line 1: bad number"},
+        {"mem 8000 200\n", "line 1: expected START LENGTH FILE after mem"},
         {"type caf\xC3\xA9\n", "line 1: cannot type the byte C3"},
         {"wait 10\ntext /nonexistent/screen.txt\n", "line 2: cannot write /nonexistent/screen.txt"},
     };
