@@ -141,9 +141,12 @@ static void write_parameter(uint8_t value) {
     }
 }
 
+// The data request ends with the last byte of the transfer, as on the chip:
+// the Atom's DOS moves a byte on every interrupt that still shows it, so a
+// request left standing one byte longer wrote that byte over the first byte
+// of the next sector (and read one byte past the caller's buffer).
 static void count_data_byte() {
-    if (fdc.bytes_left == 0) fdc.status &= STATUS_IDLE_MASK;
-    else fdc.bytes_left--;
+    if (fdc.bytes_left == 0 || --fdc.bytes_left == 0) fdc.status &= STATUS_IDLE_MASK;
 }
 
 static void write_data(uint8_t value) {

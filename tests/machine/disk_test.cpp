@@ -52,10 +52,11 @@ TEST_F(DiskTest, ReadSectors) {
     command(0x53, {0x02, 0x03, 0x21});   // drive 0, track 2, sector 3, one sector
     EXPECT_TRUE(disk_transfer_active);
     EXPECT_EQ(read_byte(0x0A00), 0x84);
-    for (int i = 0; i < 256; i++) ASSERT_EQ(read_byte(0x0A04), (5888 + i) % 251) << i;
-    EXPECT_TRUE(disk_transfer_active);
+    for (int i = 0; i < 255; i++) ASSERT_EQ(read_byte(0x0A04), (5888 + i) % 251) << i;
     EXPECT_EQ(read_byte(0x0A00), 0x84);
-    read_byte(0x0A04);   // one more still moves a byte, then the controller is done
+    EXPECT_EQ(read_byte(0x0A04), (5888 + 255) % 251);
+    // The last byte ends the data request; the interrupt stays until the result is read.
+    EXPECT_TRUE(disk_transfer_active);
     EXPECT_EQ(read_byte(0x0A00), 0x00);
     EXPECT_EQ(read_byte(0x0A01), 0x00);
     EXPECT_FALSE(disk_transfer_active);
@@ -180,7 +181,24 @@ TEST_F(DiskTest, SeveralSectorsAndTheSizeCode) {
         ASSERT_EQ(read_byte(0x0A04), (2304 + transferred) % 251);
         transferred++;
     }
-    EXPECT_EQ(transferred, 513);   // 512 bytes and the one that ends it
+    EXPECT_EQ(transferred, 512);
+}
+
+// The Atom's DOS writes a byte on every interrupt that shows a data request:
+// a request one byte too long wrote over the first byte of the next sector.
+TEST_F(DiskTest, AWriteEndsAtItsLastSector) {
+    bind_disk_image(0, make_image("a.dsk", 102400));
+    command(0x4B, {0x00, 0x00, 0x22});   // two sectors from sector 0
+    int written = 0;
+    while ((read_byte(0x0A00) & 0x04) && written < 1000) {
+        write_byte(0x0A04, 0xAA);
+        written++;
+    }
+    EXPECT_EQ(read_byte(0x0A01), 0x00);
+    EXPECT_EQ(written, 512);
+    std::vector<uint8_t> bytes = file_bytes("a.dsk");
+    EXPECT_EQ(bytes[511], 0xAA);
+    EXPECT_EQ(bytes[512], 512 % 251);
 }
 
 }  // namespace

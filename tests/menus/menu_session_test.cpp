@@ -187,6 +187,8 @@ TEST_F(MenuSession, AtomDosSavesOnANewDiskImageAndLoadsAfterAReset) {
         "type 20 END\\r\n"
         "type SAVE \"PROG\"\\r\n"
         "wait 3000000\n"
+        "type SAVE \"TWO\"\\r\n"    // rewrites the catalogue in front of PROG
+        "wait 3000000\n"
         "key F2\n"
         "type 1\n"
         "key Esc\n"                     // Esc at the drive prompt keeps the image
@@ -213,11 +215,12 @@ TEST_F(MenuSession, AtomDosSavesOnANewDiskImageAndLoadsAfterAReset) {
     EXPECT_EQ(status, 0);
     EXPECT_EQ(text_lines("new_disk.txt")[10], "               DISK niet gevonden, AANMAKEN (j/n) ?");
     Lines catalogue = text_lines("catalogue.txt");
-    ASSERT_GE(catalogue.size(), 9u);
+    ASSERT_GE(catalogue.size(), 12u);
     EXPECT_EQ(catalogue[5], ">SAVE \"PROG\"");
-    EXPECT_EQ(catalogue[7], ">*CAT");
-    EXPECT_EQ(catalogue[8].substr(0, 12), " DRIVE 0 QUA");
-    EXPECT_EQ(catalogue[9].find("PROG") != std::string::npos, true) << catalogue[9];
+    EXPECT_EQ(catalogue[7], ">SAVE \"TWO\"");
+    EXPECT_EQ(catalogue[9], ">*CAT");
+    EXPECT_EQ(catalogue[10].substr(0, 12), " DRIVE 0 QUA");
+    EXPECT_EQ(catalogue[11].find("PROG") != std::string::npos, true) << catalogue[11];
     Lines run = text_lines("run.txt");
     ASSERT_GE(run.size(), 8u);
     EXPECT_EQ(run[4], ">LOAD \"PROG\"");
@@ -233,7 +236,9 @@ TEST_F(MenuSession, AtomDosSavesOnANewDiskImageAndLoadsAfterAReset) {
     // The image holds the catalogue entry and the program's text.
     Bytes image = read_file("disk0.dsk");
     ASSERT_EQ(image.size(), 102400u);
-    EXPECT_EQ(std::string(image.begin() + 8, image.begin() + 12), "PROG");
+    EXPECT_EQ(std::string(image.begin() + 8, image.begin() + 16), "TWO     ");   // the newest entry first
+    EXPECT_EQ(std::string(image.begin() + 16, image.begin() + 20), "PROG");
+    EXPECT_EQ(image[0x200], '\r');   // PROG's first sector begins with its first line
     std::string contents(image.begin(), image.end());
     EXPECT_NE(contents.find(" PRINT \"HELLO\"\r"), std::string::npos);
 }
