@@ -3,7 +3,9 @@
 \ and magenta inside a white frame; any key draws the picture again with
 \ the colours turned on by one.
 \
-\ Run: vandor -i graphics.hex DEMO   (the profile DEMO starts at 2900)
+\ Run, from the top of the source tree after the build:
+\     build/bin/vandor -i build/examples/graphics.hex DEMO
+\ (the profile DEMO starts at 2900)
 
         .INCLUDE "atom.inc"
 

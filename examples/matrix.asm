@@ -4,7 +4,9 @@
 \ down; beside every row the byte read from B001 for it, and below the grid
 \ the SHIFT and CTRL lines of B001 and the REPT line of B002.
 \
-\ Run: vandor -i matrix.hex DEMO   (the profile DEMO starts at 2900)
+\ Run, from the top of the source tree after the build:
+\     build/bin/vandor -i build/examples/matrix.hex DEMO
+\ (the profile DEMO starts at 2900)
 
         .INCLUDE "atom.inc"
 

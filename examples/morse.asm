@@ -5,7 +5,9 @@
 \ The timing is by loops for a 1 MHz Atom: run vandor with --speed=1 to
 \ hear the code at its real pace.
 \
-\ Run: vandor --speed=1 -i morse.hex DEMO   (the profile DEMO starts at 2900)
+\ Run, from the top of the source tree after the build:
+\     build/bin/vandor --speed=1 -i build/examples/morse.hex DEMO
+\ (the profile DEMO starts at 2900)
 
         .INCLUDE "atom.inc"
 

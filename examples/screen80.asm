@@ -6,7 +6,9 @@
 \ are capitals and SHIFT gives lower case; DELETE rubs out, RETURN or ESC
 \ starts the line afresh.
 \
-\ Run: vandor -i screen80.hex DEMO   (the profile DEMO starts at 2900)
+\ Run, from the top of the source tree after the build:
+\     build/bin/vandor -i build/examples/screen80.hex DEMO
+\ (the profile DEMO starts at 2900)
 
         .INCLUDE "atom.inc"
 
