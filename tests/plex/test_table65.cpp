@@ -121,6 +121,19 @@ TEST(Table65, CatalogueMatchesIndependentAssemblers)
     EXPECT_EQ(intel_bytes(r.obj), expected);
 }
 
+// A whole program rather than one opcode at a time: the directives, macros,
+// modules and left-to-right expressions must come out as 64tass's bytes.
+TEST(Table65, ProgramMatchesIndependentAssembler)
+{
+    std::string expected;
+    for (const std::string& l : split_lines(read_file(TESTS_DIR "/fixtures/demo65.hex")))
+        if (!l.empty() && l[0] != ';') expected += (expected.empty() ? "" : " ") + l;
+    PlexRun r = plex(read_file(TESTS_DIR "/fixtures/demo65.asm"), "-65",
+                     {{"demo65.inc", read_file(TESTS_DIR "/fixtures/demo65.inc")}});
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(intel_bytes(r.obj), expected);
+}
+
 struct Case65 {
     const char* line;
     const char* args;
