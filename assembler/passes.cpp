@@ -157,7 +157,13 @@ void pass1_step(Statement* st)
         case D_AVSYM:
             opt.symbol_file = 1;
             if (st->directive == D_AVSYM) opt.avsym_form = 1;
-            if (st->operand[0]) snprintf(run.file_names[4], sizeof run.file_names[4], "%s", st->operand);
+            if (st->operand[0]) {
+                // As DOS would, the blanks kept before a comment are no part of the name.
+                snprintf(run.file_names[4], sizeof run.file_names[4], "%s", st->operand);
+                size_t n = strlen(run.file_names[4]);
+                while (n > 0 && (run.file_names[4][n - 1] == ' ' || run.file_names[4][n - 1] == '\t')) n--;
+                if (n > 0) run.file_names[4][n] = 0;
+            }
             break;
         case D_MODULE: set_module(st); break;
         default: break;

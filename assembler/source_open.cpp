@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <cstring>
 
 namespace {
 
@@ -39,6 +40,19 @@ LineReader* open_source(const char* name)
         return nullptr;
     }
     LineReader* r = reader_open(name);
+    if (!r && errno == ENOENT) {
+        // DOS file names hold no blanks, so there ".INCLUDE defs.inc \ note"
+        // reads defs.inc although the operand keeps the blanks before the
+        // comment; a name that exists with its blanks is still read as it is.
+        char trimmed[TEXT_SIZE];
+        size_t n = strlen(name);
+        while (n > 0 && (name[n - 1] == ' ' || name[n - 1] == '\t')) n--;
+        if (n > 0 && n < sizeof trimmed && name[n] != 0) {
+            memcpy(trimmed, name, n);
+            trimmed[n] = 0;
+            r = reader_open(trimmed);
+        }
+    }
     if (!r && errno == EMFILE) printf("plex: too many open files (INCLUDE nested %d levels)\n", run.depth);
     return r;
 }

@@ -89,6 +89,8 @@ TEST(Labels, SymbolFilesPlainAndAvsym)
     EXPECT_EQ(read_file(plain.dir + "/t.sym"), "A1                0000\nB2                1234\n");
     PlexRun av = plex(" .AVSYM my.sym\nA1 NOP\n .CSEG\nB2 = #1234\n .END\n");
     EXPECT_EQ(read_file(av.dir + "/my.sym"), "AS A1                N:0000\nAS B2                C:1234\n");
+    PlexRun noted = plex(" .SYM my.sym  \\ for the debugger\nA1 NOP\n .END\n");
+    EXPECT_EQ(read_file(noted.dir + "/my.sym"), "A1                0000\n");
 }
 
 } // namespace

@@ -125,6 +125,14 @@ TEST(Statements, IncludeReadsTheFileInPlace)
     EXPECT_EQ(intel_bytes(r.obj), "01 02 03");
     EXPECT_EQ(error_lines(r.out),
               (std::vector<std::string>{err(kUnknownInstruction, "FOO", 2, "inc.asm")}));
+    // The name loses the blanks kept before a comment, as DOS drops them,
+    // unless a file named with them exists.
+    r = plex(" .INCLUDE inc.asm   \\ the definitions\n .END\n", "-65", {{"inc.asm", " .BYTE 2\n"}});
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(intel_bytes(r.obj), "02");
+    r = plex(" .INCLUDE inc.asm \\ the one with a blank\n .END\n", "-65",
+             {{"inc.asm", " .BYTE 2\n"}, {"inc.asm ", " .BYTE 4\n"}});
+    EXPECT_EQ(intel_bytes(r.obj), "04");
 }
 
 TEST(Statements, IncludeOfAMissingFileStopsTheRun)
