@@ -3,6 +3,8 @@
 // comes after them; owns the run state and the memory image.
 #include "assembler/plex.h"
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -151,6 +153,18 @@ void options_reset()
     opt.read_buffer_size = 2048;
 }
 
+// An output file that is the main source under any of its names would wipe
+// the source out (the object and listing before it is even read), so it is
+// never written.
+bool names_the_source(const char* name)
+{
+    struct stat source, output;
+    if (stat(run.file_names[0], &source) != 0 || stat(name, &output) != 0) return false;
+    if (source.st_dev != output.st_dev || source.st_ino != output.st_ino) return false;
+    printf("plex: %s is the source file, not written over\n", name);
+    return true;
+}
+
 void fatal(int status, const char* message)
 {
     if (message) fputs(message, stdout);
@@ -273,6 +287,9 @@ int plex_main(int argc, char** argv)
         }
         snprintf(run.file_names[i], sizeof run.file_names[i], "%s", name.c_str());
     }
+
+    for (int i = 1; i < 5; i++)
+        if (names_the_source(run.file_names[i])) fatal(3, nullptr);
 
     run.object = fopen(run.file_names[1], "wb");
     if (!run.object) {

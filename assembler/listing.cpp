@@ -263,6 +263,7 @@ void close_output(FILE* f, const char* name)
 
 void write_export_file()
 {
+    if (names_the_source(run.file_names[3])) return;
     FILE* f = fopen(run.file_names[3], "w");
     if (!f) {
         printf("plex: export file open error on %s\n", run.file_names[3]);
@@ -276,6 +277,7 @@ void write_export_file()
 
 void write_symbol_file()
 {
+    if (names_the_source(run.file_names[4])) return;
     FILE* f = fopen(run.file_names[4], "w");
     if (!f) {
         printf("plex: symbol file open error on %s\n", run.file_names[4]);

@@ -118,6 +118,8 @@ extern int macro_count;
 // driver
 int plex_main(int argc, char** argv);
 void fatal(int status, const char* message);
+// True, after saying so, when name is the main source file itself.
+bool names_the_source(const char* name);
 void options_reset();
 
 // source reader

@@ -95,9 +95,24 @@ TEST(Driver, FatalConditions)
     EXPECT_EQ(nosource.status, 3);
     EXPECT_NE(nosource.out.find("plex: source file open error on missing.asm\n"), std::string::npos);
 
-    PlexRun noobj = plex(" .END\n", "-65 t.asm nodir/t.obj");
+    PlexRun noobj = plex_raw("-65 t.asm nodir/t.obj", {{"t.asm", " .END\n"}});
     EXPECT_EQ(noobj.status, 3);
     EXPECT_NE(noobj.out.find("plex: object file open error on nodir/t.obj\n"), std::string::npos);
+
+    // No output file may be the source itself, whatever name reaches it.
+    const std::string source = "A NOP\n .SYM t.asm\n .END\n";
+    struct { const char* args; const char* source_file; int status; } over_source[] = {
+        {"-65 t.lst", "t.lst", 3},                        // the listing's derived name
+        {"-65 t.asm ./t.asm", "t.asm", 3},                // the object, by another spelling
+        {"-65 t.asm t.obj t.lst t.asm", "t.asm", 3},      // the export file
+        {"-65 t.asm", "t.asm", 0},                        // named by SYM: the symbols are not written
+    };
+    for (const auto& c : over_source) {
+        PlexRun r = plex_raw(c.args, {{c.source_file, source}});
+        EXPECT_EQ(r.status, c.status) << c.args << "\n" << r.out;
+        EXPECT_NE(r.out.find(" is the source file, not written over\n"), std::string::npos) << c.args;
+        EXPECT_EQ(read_file(r.dir + "/" + c.source_file), source) << c.args;
+    }
 }
 
 TEST(Driver, WriteErrorsAreNotReportedAsSuccess)
