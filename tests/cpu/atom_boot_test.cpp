@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include "emulator/cpu/cpu.h"
@@ -47,6 +48,9 @@ TEST(AtomBoot, KernelPrintsItsBannerAndThePrompt)
     reset_keyboard_state();
     reset_disk_controller_state();
     reset_run_control();
+    // The ROM images are the user's own data; a machine without them skips.
+    for (const char* name : {"akernel.rom", "abasic.rom", "afloat.rom"})
+        if (!std::filesystem::exists(std::string(ROMS_DIR) + "/" + name)) GTEST_SKIP() << "no " << name << " in " ROMS_DIR;
     ASSERT_TRUE(load_rom("akernel.rom", 0xF000));
     ASSERT_TRUE(load_rom("abasic.rom", 0xC000));
     ASSERT_TRUE(load_rom("afloat.rom", 0xD000));
