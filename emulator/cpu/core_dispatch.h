@@ -352,6 +352,7 @@ static inline void rts(CpuState& cpu)
 
 static inline void rti(CpuState& cpu)
 {
+    nmi_in_service = false;
     cpu.p = stack_pull(cpu);
     uint8_t low = stack_pull(cpu);
     uint8_t high = stack_pull(cpu);
@@ -375,6 +376,8 @@ static inline void brk(CpuState& cpu)
         return;
     }
     run_control.continue_after_brk = false;
+    if (nmi_in_service) nmi_left_by_brk = true;
+    nmi_in_service = false;
     take_interrupt(cpu, 0xFFFE);
 }
 

@@ -7,6 +7,8 @@
 #include "emulator/machine/memory.h"
 
 CpuState cpu;
+bool nmi_in_service;
+bool nmi_left_by_brk;
 RunControl run_control;
 
 void reset_run_control()

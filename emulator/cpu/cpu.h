@@ -10,6 +10,14 @@ struct CpuState {
 };
 extern CpuState cpu;
 
+// The disk controller's request waits while I is set.  But the Atom's DOS
+// reports a disk error by a BRK inside its interrupt handler, never returns
+// from it and so runs on with I set; from then on the request interrupts
+// whatever I says (on the Atom it is the NMI), one handler at a time.
+// In service: from the disk interrupt's entry to its RTI or a BRK.
+extern bool nmi_in_service;
+extern bool nmi_left_by_brk;
+
 enum : uint8_t {
     FLAG_C = 0x01, FLAG_Z = 0x02, FLAG_I = 0x04, FLAG_D = 0x08,
     FLAG_B = 0x10, FLAG_5 = 0x20, FLAG_V = 0x40, FLAG_N = 0x80,

@@ -36,4 +36,6 @@ void reset_cpu()
 
     last_scan_code = 0;
     disk_transfer_active = false;
+    nmi_in_service = false;
+    nmi_left_by_brk = false;
 }

@@ -54,6 +54,17 @@ const uint8_t cycle_table[256] = {
 #define LOOP_OPTIMIZE [[gnu::optimize("no-tree-slp-vectorize")]]
 #endif
 
+// See nmi_left_by_brk.  A program that clears I again has left that state.
+static inline bool disk_interrupt_due(uint8_t p) {
+    return disk_transfer_active && (!(p & FLAG_I) || (nmi_left_by_brk && !nmi_in_service));
+}
+
+static inline void take_disk_interrupt(CpuState& regs) {
+    if (!(regs.p & FLAG_I)) nmi_left_by_brk = false;
+    nmi_in_service = true;
+    take_interrupt(regs, 0xFFFA);
+}
+
 void wait_for_release(uint16_t scan_code) {
     while (last_scan_code.load() == scan_code) host_poll_keyboard();
 }
@@ -64,7 +75,7 @@ void wait_for_release(uint16_t scan_code) {
 [[gnu::noinline]] void attend(bool budget_spent) {
     if (budget_spent) host_service();
     if (function_key_down.load(std::memory_order_relaxed) == 1) dispatch_function_key();
-    if (disk_transfer_active && !(cpu.p & FLAG_I)) enter_interrupt(0xFFFA);
+    if (disk_interrupt_due(cpu.p)) take_disk_interrupt(cpu);
     if (run_control.debug_enabled) {
         if (cpu.pc == run_control.halt_address || run_control.step_mode) maintenance_monitor();
         if (run_control.xray_mode) {
@@ -430,7 +441,7 @@ LOOP_OPTIMIZE void fast_loop() {
             copy_registers(regs, ::cpu);                                             \
             budget = run_budget;                                                     \
         }                                                                            \
-        if (disk_transfer_active && !(regs.p & FLAG_I)) take_interrupt(regs, 0xFFFA); \
+        if (disk_interrupt_due(regs.p)) take_disk_interrupt(regs);                   \
         opcode = read_byte(regs.pc);                                                 \
         regs.pc = static_cast<uint16_t>(regs.pc + 1);                                \
         run_control.current_opcode = opcode;                                         \
@@ -486,7 +497,7 @@ void run_debug() {
     for (;;) {
         if (run_budget-- == 0) host_service();
         debug_function_keys();
-        if (disk_transfer_active && !(cpu.p & FLAG_I)) enter_interrupt(0xFFFA);
+        if (disk_interrupt_due(cpu.p)) take_disk_interrupt(cpu);
         run_control.previous_pc = last_debug_pc;
         last_debug_pc = cpu.pc;
         fetch_and_execute<true>(cpu);

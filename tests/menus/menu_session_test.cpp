@@ -243,4 +243,38 @@ TEST_F(MenuSession, AtomDosSavesOnANewDiskImageAndLoadsAfterAReset) {
     EXPECT_NE(contents.find(" PRINT \"HELLO\"\r"), std::string::npos);
 }
 
+// The DOS reports a drive without an image from inside its disk interrupt
+// handler and never returns from it, so I stays set; the next transfer
+// must still interrupt, as the Atom's NMI does, instead of hanging.
+TEST_F(MenuSession, AtomDosGoesOnAfterADiskError) {
+    for (const char* program : {"vandor", "vandor8"}) {
+        enter_scratch_directory();
+        int status = run_vandor_script(
+            "wait 2000000\n"
+            "key F2\n"
+            "type 10disk0.dsk\\r\n"
+            "type j\n"
+            "key Esc\n"
+            "type LINK #E000\\r\n"
+            "wait 2000000\n"
+            "type *DRIVE 1\\r\n"
+            "wait 2000000\n"
+            "type *CAT\\r\n"
+            "wait 3000000\n"
+            "type *DRIVE 0\\r\n"
+            "wait 2000000\n"
+            "type *CAT\\r\n"
+            "wait 3000000\n"
+            "atom screen.txt\n",
+            program);
+        EXPECT_EQ(status, 0) << program;
+        Lines screen = text_lines("screen.txt");
+        ASSERT_GE(screen.size(), 10u) << program;
+        EXPECT_EQ(screen[4], ">*CAT") << program;
+        EXPECT_EQ(screen[5], "DISK ERROR 10") << program;
+        EXPECT_EQ(screen[8], ">*CAT") << program;
+        EXPECT_EQ(screen[9], " DRIVE 0 QUAL") << program;
+    }
+}
+
 }  // namespace
