@@ -3,6 +3,7 @@
 // That must be a message, not a crash: the open-file limit is reported in
 // plain words, and nesting that would overrun the stack is refused first.
 #include "assembler/plex.h"
+#include "emulator/frontend/dos_files.h"
 
 #include <sys/resource.h>
 
@@ -41,16 +42,20 @@ LineReader* open_source(const char* name)
     }
     LineReader* r = reader_open(name);
     if (!r && errno == ENOENT) {
-        // DOS file names hold no blanks, so there ".INCLUDE defs.inc \ note"
-        // reads defs.inc although the operand keeps the blanks before the
-        // comment; a name that exists with its blanks is still read as it is.
+        // A name that does not exist as written is read as DOS would have
+        // read it.  DOS file names hold no blanks, so there ".INCLUDE
+        // defs.inc \ note" reads defs.inc although the operand keeps the
+        // blanks before the comment; and case does not count (INCLUDE
+        // MACROS/IO.INC finds macros/io.inc).
         char trimmed[TEXT_SIZE];
         size_t n = strlen(name);
         while (n > 0 && (name[n - 1] == ' ' || name[n - 1] == '\t')) n--;
-        if (n > 0 && n < sizeof trimmed && name[n] != 0) {
+        if (n > 0 && n < sizeof trimmed) {
             memcpy(trimmed, name, n);
             trimmed[n] = 0;
-            r = reader_open(trimmed);
+            char resolved[4096];
+            dos_resolve_name(trimmed, resolved, sizeof resolved);
+            if (resolved[0] && strcmp(resolved, name) != 0) r = reader_open(resolved);
         }
     }
     if (!r && errno == EMFILE) printf("plex: too many open files (INCLUDE nested %d levels)\n", run.depth);

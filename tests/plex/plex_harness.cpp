@@ -33,6 +33,7 @@ struct ScratchDirs {
 
 static void write_file(const std::string& path, const std::string& text)
 {
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
     std::ofstream f(path, std::ios::binary);
     f << text;
 }

@@ -133,6 +133,11 @@ TEST(Statements, IncludeReadsTheFileInPlace)
     r = plex(" .INCLUDE inc.asm \\ the one with a blank\n .END\n", "-65",
              {{"inc.asm", " .BYTE 2\n"}, {"inc.asm ", " .BYTE 4\n"}});
     EXPECT_EQ(intel_bytes(r.obj), "04");
+    // Names as DOS read them: in any case.
+    r = plex(" .INCLUDE MACROS/IO.INC \\ the I/O\n .INCLUDE Defs.Asm\n .END\n", "-65",
+             {{"macros/io.inc", " .BYTE 5\n"}, {"defs.asm", " .BYTE 6\n"}});
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(intel_bytes(r.obj), "05 06");
 }
 
 TEST(Statements, IncludeOfAMissingFileStopsTheRun)
