@@ -5,12 +5,17 @@
 # give the same bytes).  Prints a table; figures are the best of RUNS runs.
 #
 # usage: bench/run_bench.sh [BUILD_DIR [ROMS_DIR]]
-#   BUILD_DIR defaults to build, ROMS_DIR to $ROMS_DIR or ../shared/roms.
+#   BUILD_DIR defaults to build; ROMS_DIR to $ROMS_DIR, else the tree's roms/
+#   when the Atom's kernel is there, else ../shared/roms beside the tree.
 set -u
 HERE=$(cd "$(dirname "$0")" && pwd)
 ROOT=$(dirname "$HERE")
 BUILD=$(cd "${1:-$ROOT/build}" && pwd)
-ROMS=${2:-${ROMS_DIR:-$ROOT/../shared/roms}}
+ROMS=${2:-${ROMS_DIR:-}}
+if [ -z "$ROMS" ]; then
+    ROMS=$ROOT/../shared/roms
+    [ -e "$ROOT/roms/akernel.rom" ] && ROMS=$ROOT/roms
+fi
 RUNS=${RUNS:-3}
 BIN=$BUILD/bin
 WORK=$(mktemp -d)
