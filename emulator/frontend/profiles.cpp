@@ -92,7 +92,7 @@ void carry_out(ProfileKey key, const std::string& value, ProfileState& state) {
         break;
     case KEY_PRINTER:
         if (value.size() >= sizeof settings.printer_name) {
-            screen_error("Printer name too long (max %d characters): %s\n",
+            start_warning("Printer name too long (max %d characters): %s\n",
                          static_cast<int>(sizeof settings.printer_name) - 1, value.c_str());
             break;
         }
@@ -131,7 +131,7 @@ void key_line(const std::string& line, ProfileState& state) {
     if (key.empty()) return;
     ProfileKey known = find_key(key);
     if (known == KEY_UNKNOWN) {
-        screen_error("Unknown parameter : %s\n", line.c_str());
+        start_warning("Unknown parameter : %s\n", line.c_str());
         return;
     }
     while (at < line.size() && line[at] == ' ') at++;

@@ -53,6 +53,15 @@ void screen_error(const char* format, ...) {
     put_on_screen(text);
 }
 
+void start_warning(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    std::string text = format_text(format, args);
+    va_end(args);
+    put_on_screen(text);
+    fputs(text.c_str(), stderr);
+}
+
 void fatal_error(int status, const char* format, ...) {
     va_list args;
     va_start(args, format);

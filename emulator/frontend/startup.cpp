@@ -71,7 +71,7 @@ bool is_option(const char* word) {
 // A file name after an option letter; the settings hold 63 characters.
 bool copy_name(char* field, const char* name) {
     if (strlen(name) >= FILE_NAME_CHARS) {
-        screen_error("File name too long (max %d characters): %s\n", FILE_NAME_CHARS - 1, name);
+        start_warning("File name too long (max %d characters): %s\n", FILE_NAME_CHARS - 1, name);
         return false;
     }
     snprintf(field, FILE_NAME_CHARS, "%s", name);

@@ -304,6 +304,24 @@ TEST_F(Session, FatalStartUpErrorsReachStandardErrorWithStatusOne) {
     }
 }
 
+// The run clears the start-up screen at once, so these reach the real
+// standard error stream as well, and the program goes on.
+TEST_F(Session, StartUpWarningsReachStandardErrorToo) {
+    const std::string long_name(70, 'x');
+    struct Case { std::string words; std::string profiles; std::string message; };
+    const Case cases[] = {
+        {"", "[VANDOR9]\nCOLOUR = red\n", "Unknown parameter : COLOUR = red\n"},
+        {"", "[VANDOR9]\nPRINTER = " + long_name + "\n", "Printer name too long (max 63 characters): " + long_name + "\n"},
+        {"-p" + long_name, "[VANDOR9]\n", "File name too long (max 63 characters): " + long_name + "\n"},
+    };
+    for (const Case& c : cases) {
+        file("VANDOR.INI", c.profiles);
+        run(c.words, "wait 10\n");
+        EXPECT_EQ(status, 0) << c.words << errors;
+        EXPECT_NE(errors.find(c.message), std::string::npos) << c.profiles << ": " << errors;
+    }
+}
+
 TEST_F(Session, ScriptFaultsNameTheLineAndEndWithStatusTwo) {
     struct Case { const char* script; const char* message; };
     const Case cases[] = {
