@@ -1,6 +1,7 @@
 // Printer output.  An empty printer name meant DOS's printer device; here
 // it is the print spooler `lp`, fed through a pipe when it is installed.
 #include "emulator/frontend/printer.h"
+#include "emulator/pc/program_name.h"
 
 #include <unistd.h>
 
@@ -62,7 +63,7 @@ bool open_printer_output() {
         console_printf("Printer = %s\r\n", "lp");
     } else {
         console_printf("Printer = %s\r\n", "lp (niet gevonden: printeruitvoer vervalt)");
-        fprintf(stderr, "vandor: no print spooler (lp) found; printer output is dropped\n");
+        fprintf(stderr, PROGRAM_NAME ": no print spooler (lp) found; printer output is dropped\n");
     }
     return true;
 }

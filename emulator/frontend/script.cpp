@@ -3,6 +3,7 @@
 // screen, a screenshot and memory.  Each line becomes a few actions when
 // the script is read, so that every fault in it shows before the run.
 #include "emulator/frontend/script.h"
+#include "emulator/pc/program_name.h"
 
 #include <strings.h>
 
@@ -148,13 +149,13 @@ void add_key(int line, uint8_t code, bool extended, bool release) {
 }
 
 bool script_error(int line, const char* what, const std::string& detail) {
-    fprintf(stderr, "vandor: %s line %d: %s%s\n", script.path.c_str(), line, what, detail.c_str());
+    fprintf(stderr, PROGRAM_NAME ": %s line %d: %s%s\n", script.path.c_str(), line, what, detail.c_str());
     return false;
 }
 
 [[noreturn]] void run_error(const Action& action, const char* what) {
     fflush(stdout);
-    fprintf(stderr, "vandor: %s line %d: %s%s\n", script.path.c_str(), action.line, what, action.file.c_str());
+    fprintf(stderr, PROGRAM_NAME ": %s line %d: %s%s\n", script.path.c_str(), action.line, what, action.file.c_str());
     end_program(2);
 }
 
@@ -347,7 +348,7 @@ bool load_script(const char* path) {
     script.path = path;
     FILE* file = fopen(path, "rb");
     if (!file) {
-        fprintf(stderr, "vandor: cannot read the script %s\n", path);
+        fprintf(stderr, PROGRAM_NAME ": cannot read the script %s\n", path);
         return false;
     }
     uint64_t hold = DEFAULT_HOLD, gap = DEFAULT_GAP;

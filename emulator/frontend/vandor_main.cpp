@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "emulator/cpu/run_budget.h"
+#include "emulator/pc/program_name.h"
 #include "emulator/frontend/script.h"
 #include "emulator/frontend/signals.h"
 #include "emulator/frontend/startup.h"
@@ -21,7 +22,7 @@ bool number_option(const char* word, const char* name, unsigned& value) {
     char* end;
     unsigned long number = strtoul(word + length, &end, 10);
     if (word[length] == '\0' || *end != '\0' || number == 0 || number > 1000) {
-        fprintf(stderr, "vandor: %s needs a number from 1 to 1000\n", word);
+        fprintf(stderr, PROGRAM_NAME ": %s needs a number from 1 to 1000\n", word);
         exit(2);
     }
     value = static_cast<unsigned>(number);
@@ -65,11 +66,11 @@ int main(int argc, char** argv) {
         } else if (strcmp(word, "--full-screen") == 0) {
             full_screen = true;
         } else if (const char* form = value_form(word)) {
-            fprintf(stderr, "vandor: %s takes its value after an '=', as in %s\n", word, form);
+            fprintf(stderr, PROGRAM_NAME ": %s takes its value after an '=', as in %s\n", word, form);
             return 2;
         } else {
             fprintf(stderr,
-                    "vandor: unknown option %s\n"
+                    PROGRAM_NAME ": unknown option %s\n"
                     "usage: %s [--script=FILE] [--headless] [--speed=N] [--scale=N] [--full-screen] "
                     "[options, files and profile labels]\n",
                     word, VANDOR_BUILD == 8 ? "vandor8" : "vandor");
@@ -91,7 +92,7 @@ int main(int argc, char** argv) {
         return run_window(word_count, words.data(), static_cast<int>(scale), full_screen);
     }
     if (!headless)
-        fprintf(stderr, "vandor: no display ($DISPLAY, $WAYLAND_DISPLAY): running without window and "
+        fprintf(stderr, PROGRAM_NAME ": no display ($DISPLAY, $WAYLAND_DISPLAY): running without window and "
                         "keyboard; --script=FILE drives a headless run\n");
     host_kind = HOST_MEMORY;
     return emulator_session(word_count, words.data());

@@ -4,6 +4,7 @@
 // In the window build the SDL thread delivers keys while the emulator
 // thread waits, so the queue and the hook sit behind one mutex.
 #include "emulator/pc/host_keyboard.h"
+#include "emulator/pc/program_name.h"
 
 #include <atomic>
 #include <chrono>
@@ -173,7 +174,7 @@ void bios_keyboard_interrupt(uint8_t code) {
 [[noreturn]] void no_keyboard_input() {
     fflush(stdout);
     fprintf(stderr,
-            "vandor: the emulator waits for a key, but no keyboard is connected "
+            PROGRAM_NAME ": the emulator waits for a key, but no keyboard is connected "
             "(no window and no --script)\n");
     // A fatal end like any other, so the trace and printer files keep
     // what was written to them.

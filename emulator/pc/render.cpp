@@ -2,6 +2,7 @@
 // a PC user saw.  Mode 4 pixels are doubled to 640x400; mode 3 text uses an
 // 8x16 console font, so 80x25 cells fill the same 640x400.
 #include "emulator/pc/render.h"
+#include "emulator/pc/program_name.h"
 
 #include <cstdio>
 
@@ -33,7 +34,7 @@ static TextFont load_text_font() {
     TextFont font{};
     font.loaded = load_default_console_font(GLYPH_LINES, &font.psf) && font.psf.width >= 8;
     if (!font.loaded)
-        fprintf(stderr, "vandor: no 8x16 console font found; text shows as boxes\n");
+        fprintf(stderr, PROGRAM_NAME ": no 8x16 console font found; text shows as boxes\n");
     return font;
 }
 

@@ -2,6 +2,7 @@
 // its own thread; this thread reads video memory as the CGA's CRT controller
 // does, about 50 times a second, and feeds key presses to the keyboard port.
 #include "emulator/pc/window.h"
+#include "emulator/pc/program_name.h"
 
 #include <SDL.h>
 
@@ -172,13 +173,13 @@ static void close_window(WindowState& w) {
 
 int run_window(int argc, char** argv, int scale, bool full_screen) {
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-        fprintf(stderr, "vandor: cannot open the display: %s\n", SDL_GetError());
+        fprintf(stderr, PROGRAM_NAME ": cannot open the display: %s\n", SDL_GetError());
         return 1;
     }
     static WindowState w;   // the key table is too big for the stack
     w = WindowState{};
     if (!open_window(w, window_scale(scale), full_screen)) {
-        fprintf(stderr, "vandor: cannot open the window: %s\n", SDL_GetError());
+        fprintf(stderr, PROGRAM_NAME ": cannot open the window: %s\n", SDL_GetError());
         close_window(w);
         SDL_Quit();
         return 1;

@@ -55,9 +55,9 @@ TEST(Usage, PortOptionsWithoutTheirValueSayTheForm) {
     const Case cases[] = {
         {"vandor' --speed 10", "vandor: --speed takes its value after an '=', as in --speed=N\n"},
         {"vandor' --script=", "vandor: --script= takes its value after an '=', as in --script=FILE\n"},
-        {"vandor8' --scale", "vandor: --scale takes its value after an '=', as in --scale=N\n"},
+        {"vandor8' --scale", "vandor8: --scale takes its value after an '=', as in --scale=N\n"},
         {"vandor' --speedy", "vandor: unknown option --speedy\nusage: vandor ["},
-        {"vandor8' --speedy", "vandor: unknown option --speedy\nusage: vandor8 ["},
+        {"vandor8' --speedy", "vandor8: unknown option --speedy\nusage: vandor8 ["},
     };
     for (const Case& c : cases) {
         Answer answer = run(c.command, true);
