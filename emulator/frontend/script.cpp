@@ -65,6 +65,12 @@ const KeyName key_names[] = {
     {"RBracket", 0x1B, false}, {"Semicolon", 0x27, false}, {"Apostrophe", 0x28, false},
     {"Grave", 0x29, false}, {"Backslash", 0x2B, false}, {"Comma", 0x33, false},
     {"Period", 0x34, false}, {"Slash", 0x35, false},
+    {"LCtrl", 0x1D, false}, {"RCtrl", 0x1D, true}, {"LAlt", 0x38, false}, {"RAlt", 0x38, true},
+    {"NumLock", 0x45, false}, {"ScrollLock", 0x46, false},
+    {"KP0", 0x52, false}, {"KP1", 0x4F, false}, {"KP2", 0x50, false}, {"KP3", 0x51, false},
+    {"KP4", 0x4B, false}, {"KP5", 0x4C, false}, {"KP6", 0x4D, false}, {"KP7", 0x47, false},
+    {"KP8", 0x48, false}, {"KP9", 0x49, false}, {"KPPeriod", 0x53, false}, {"KPEnter", 0x1C, true},
+    {"KPSlash", 0x35, true}, {"KPStar", 0x37, false}, {"KPMinus", 0x4A, false}, {"KPPlus", 0x4E, false},
 };
 const char letter_codes[] = {0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17, 0x24, 0x25, 0x26, 0x32,
                              0x31, 0x18, 0x19, 0x10, 0x13, 0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C};
@@ -77,6 +83,7 @@ constexpr int ROW_KEYS = 0x3A;
 struct Typed { uint8_t code; bool shift; };
 
 bool typed_key(char c, Typed& key) {
+    if (c == '\0') return false;   // the tables' gaps are no character
     for (int code = 1; code < ROW_KEYS; code++) {
         if (plain_row[code] == c) { key = {static_cast<uint8_t>(code), false}; return true; }
         if (shifted_row[code] == c) { key = {static_cast<uint8_t>(code), true}; return true; }
@@ -97,8 +104,8 @@ bool key_by_name(const std::string& name, uint8_t& code, bool& extended) {
     if ((name[0] == 'F' || name[0] == 'f') && name.size() >= 2 && name.size() <= 3) {
         char* end;
         long number = strtol(name.c_str() + 1, &end, 10);
-        if (*end == '\0' && number >= 1 && number <= 10) {
-            code = static_cast<uint8_t>(0x3B + number - 1);
+        if (*end == '\0' && number >= 1 && number <= 12) {
+            code = static_cast<uint8_t>(number <= 10 ? 0x3B + number - 1 : 0x57 + number - 11);
             return true;
         }
     }
@@ -117,6 +124,13 @@ bool key_by_name(const std::string& name, uint8_t& code, bool& extended) {
     return false;
 }
 
+}  // namespace
+
+bool script_key_code(const char* name, uint8_t* code, bool* extended) {
+    return key_by_name(name, *code, *extended);
+}
+
+namespace {
 bool parse_number(const std::string& word, int base, uint64_t& value) {
     if (word.empty() || !isxdigit(static_cast<unsigned char>(word[0]))) return false;
     errno = 0;

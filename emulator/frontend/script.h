@@ -19,3 +19,6 @@ void script_finish();
 // wait, 0 when its turn is due (and always once it has ended).
 uint64_t script_wait_left();
 bool script_ended();
+// A script's key name as the set-1 make code it sends (after E0 when
+// extended); false for an unknown name.
+bool script_key_code(const char* name, uint8_t* code, bool* extended);

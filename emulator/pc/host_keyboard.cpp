@@ -29,6 +29,7 @@ struct HostKeyboard {
     std::condition_variable key_arrived;
     bool handler_installed = false;
     bool extended_prefix = false;
+    uint8_t alt_input = 0;        // the character typed so far as Alt + keypad digits
     uint16_t queue[KEY_QUEUE_SIZE];
     int head = 0, count = 0;
     std::atomic<bool> quit{false};
@@ -62,9 +63,25 @@ void queue_key(uint16_t key) {
     host.key_arrived.notify_one();
 }
 
+// Caps Lock, Num Lock, Scroll Lock and Insert: a press toggles the state
+// bit of 0417 unless the key is still held from before (typematic), and
+// 0418 has the same bit while it is held.  With Ctrl they do not toggle
+// (Ctrl with Num Lock and Scroll Lock are Pause and Break).
+bool toggle_key(uint8_t bit, bool release) {
+    if (release) {
+        set_flag_418(bit, false);
+        return true;
+    }
+    if (bios_keyboard_flags_418.load() & bit) return false;   // held: the BIOS ignores the repeat
+    set_flag_418(bit, true);
+    bios_keyboard_flags_417.fetch_xor(bit);
+    return true;
+}
+
 // The shift-state part of INT 9: true when the code was a shift key.
 bool track_shift_keys(uint8_t code, bool extended) {
     bool release = code & 0x80;
+    bool ctrl = bios_keyboard_flags_417.load() & 0x04;
     switch (code & 0x7F) {
     case 0x2A:
         if (!extended) set_flag_417(0x02, !release);   // E0 2A is a fake shift
@@ -81,23 +98,45 @@ bool track_shift_keys(uint8_t code, bool extended) {
         set_flag_418(0x02, !release);
         return true;
     case 0x3A:
-        if (!release && !(bios_keyboard_flags_418.load() & 0x40))
-            bios_keyboard_flags_417.fetch_xor(0x40);
-        set_flag_418(0x40, !release);
+        if (!ctrl || release) toggle_key(0x40, release);
         return true;
-    case 0x45:   // Num Lock and Scroll Lock: no state kept here
-    case 0x46:
+    case 0x45:
+        if (!ctrl || release) toggle_key(0x20, release);
+        return true;
+    case 0x46:   // also E0 46, Ctrl-Break on the Pause key
+        if (!extended && (!ctrl || release)) toggle_key(0x10, release);
         return true;
     default:
         return false;
     }
 }
 
+// The digit of a keypad key for Num Lock and Alt entry ('-', '+' and '.'
+// for the others); 0 for keys off the keypad, the separate block included.
+char keypad_digit(uint8_t code, bool extended) {
+    if (extended || code < 0x47 || code > 0x53) return 0;
+    return "789-456+1230."[code - 0x47];
+}
+
 // One press as the BIOS turns it into a key word; 0 when it gives none.
+// This is the compatible service: keys of the enhanced keyboard that only
+// its extended service reports (F11, F12, Alt with the cursor keys, Ctrl
+// with Up and Down, ...) give nothing.
 uint16_t translate_press(uint8_t code, bool extended) {
     uint8_t flags = bios_keyboard_flags_417.load();
     bool shift = flags & 0x03, ctrl = flags & 0x04, alt = flags & 0x08, caps = flags & 0x40;
+    bool num_lock = flags & 0x20;
     uint16_t scan = static_cast<uint16_t>(code) << 8;
+    char digit = keypad_digit(code, extended);
+    if (alt) {
+        // Alt with keypad digits builds a character code, sent when Alt
+        // goes up; any other key drops what was typed so far.
+        if (digit >= '0' && digit <= '9') {
+            host.alt_input = static_cast<uint8_t>(host.alt_input * 10 + (digit - '0'));
+            return 0;
+        }
+        host.alt_input = 0;
+    }
     if (code >= 0x3B && code <= 0x44) {   // F1-F10 and their shifted twins
         if (alt) return static_cast<uint16_t>((code - 0x3B + 0x68) << 8);
         if (ctrl) return static_cast<uint16_t>((code - 0x3B + 0x5E) << 8);
@@ -105,11 +144,11 @@ uint16_t translate_press(uint8_t code, bool extended) {
         return scan;
     }
     if (code == 0x57 || code == 0x58) return 0;   // F11/F12 were unknown to this BIOS call
-    if (extended && code == 0x1C) return scan | (ctrl ? 0x0A : '\r');
-    if (extended && code == 0x35) return scan | '/';
-    if (code >= 0x47 && code <= 0x53) {   // keypad (Num Lock off) and the separate twins
-        if (code == 0x4A) return scan | '-';
-        if (code == 0x4E) return scan | '+';
+    if (extended && code == 0x1C) return alt ? 0 : scan | (ctrl ? 0x0A : '\r');
+    if (extended && code == 0x35) return alt || ctrl ? 0 : scan | '/';
+    if (code == 0x4A || code == 0x4E) return alt || ctrl ? 0 : scan | static_cast<uint8_t>(digit);
+    if (code >= 0x47 && code <= 0x53) {   // keypad and the separate twins
+        if (alt) return 0;
         if (ctrl) {
             // Ctrl with Home, Left, Right, End, PgDn, PgUp: their own codes.
             switch (code) {
@@ -122,8 +161,8 @@ uint16_t translate_press(uint8_t code, bool extended) {
             default: return 0;
             }
         }
-        // Shift turns the keypad into digits, as Num Lock would.
-        if (shift && !extended) return scan | static_cast<uint8_t>("789-456+1230."[code - 0x47]);
+        // Num Lock makes the keypad type digits; Shift turns it the other way.
+        if (digit != 0 && num_lock != shift) return scan | static_cast<uint8_t>(digit);
         if (code == 0x4C) return 0;   // the keypad's centre key means nothing here
         return scan;
     }
@@ -158,6 +197,23 @@ uint16_t translate_press(uint8_t code, bool extended) {
     return scan | static_cast<uint8_t>(upper ? shifted_keys[code] : plain);
 }
 
+// Insert toggles the insert state as well as sending its key, unless the
+// keypad's 0 types a digit or starts an Alt entry; a held Insert does not
+// repeat.  False when the press gives no key.
+bool track_insert(uint8_t code, bool extended) {
+    uint8_t flags = bios_keyboard_flags_417.load();
+    bool release = code & 0x80;
+    if ((code & 0x7F) != 0x52) return true;
+    if (release) {
+        set_flag_418(0x80, false);
+        return true;
+    }
+    if (flags & 0x0C) return true;   // Ctrl and Alt: no insert key
+    bool digit = !extended && ((flags & 0x20) != 0) != ((flags & 0x03) != 0);
+    if (digit) return true;
+    return toggle_key(0x80, false);
+}
+
 void bios_keyboard_interrupt(uint8_t code) {
     if (code == 0xE0) {
         host.extended_prefix = true;
@@ -165,7 +221,13 @@ void bios_keyboard_interrupt(uint8_t code) {
     }
     bool extended = host.extended_prefix;
     host.extended_prefix = false;
+    if (code == 0xB8 && host.alt_input != 0) {   // Alt up ends an Alt + keypad entry
+        uint8_t character = host.alt_input;
+        host.alt_input = 0;
+        queue_key(character);
+    }
     if (track_shift_keys(code, extended)) return;
+    if (!track_insert(code, extended)) return;
     if (code & 0x80) return;
     uint16_t key = translate_press(code, extended);
     if (key != 0) queue_key(key);
@@ -190,7 +252,6 @@ void install_keyboard_handler() {
 void restore_keyboard_handler() {
     std::lock_guard<std::mutex> guard(host.lock);
     host.handler_installed = false;
-    host.extended_prefix = false;
 }
 
 bool keyboard_handler_installed() {
@@ -201,10 +262,14 @@ bool keyboard_handler_installed() {
 void host_key_event(uint8_t scan_code) {
     std::lock_guard<std::mutex> guard(host.lock);
     host.idle_polls = 0;
-    if (host.handler_installed)
+    if (host.handler_installed) {
         keyboard_interrupt(scan_code);
-    else
+        // The emulator thread may swap the handlers between an E0 and the
+        // code after it; the pair still makes one extended key.
+        host.extended_prefix = scan_code == 0xE0;
+    } else {
         bios_keyboard_interrupt(scan_code);
+    }
 }
 
 bool bios_key_available() {
@@ -272,6 +337,7 @@ void reset_host_keyboard() {
     std::lock_guard<std::mutex> guard(host.lock);
     host.handler_installed = false;
     host.extended_prefix = false;
+    host.alt_input = 0;
     host.head = host.count = 0;
     host.quit.store(false);
     host.idle_polls = 0;

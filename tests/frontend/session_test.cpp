@@ -323,7 +323,7 @@ TEST_F(Session, StartUpWarningsReachStandardErrorToo) {
 }
 
 TEST_F(Session, ScriptFaultsNameTheLineAndEndWithStatusTwo) {
-    struct Case { const char* script; const char* message; };
+    struct Case { std::string script; const char* message; };
     const Case cases[] = {
         {"wait 10\nbogus\n", "script.txt line 2: unknown command bogus"},
         {"# comment\n\nkey Foo\n", "line 3: unknown key Foo"},
@@ -331,6 +331,7 @@ TEST_F(Session, ScriptFaultsNameTheLineAndEndWithStatusTwo) {
         {"mem 8000 zz out.bin\n", "line 1: bad number"},
         {"mem 8000 200\n", "line 1: expected START LENGTH FILE after mem"},
         {"type caf\xC3\xA9\n", "line 1: cannot type the byte C3"},
+        {std::string("type a\0b\n", 9), "line 1: cannot type the byte 00"},
         {"wait 10\ntext /nonexistent/screen.txt\n", "line 2: cannot write /nonexistent/screen.txt"},
     };
     file("VANDOR.INI", "[VANDOR9]\n");
