@@ -395,4 +395,43 @@ TEST_F(WindowTest, ShowsBothScreensTakesKeysAndClosesCleanly) {
     EXPECT_EQ(read_file(dir / "printed.txt"), "A") << read_file(dir / "printed.txt");
 }
 
+// The BIOS side of the window's keyboard: the menus and the picker read
+// the separate arrows (after E0) and the keypad's as the same keys, and Alt
+// with keypad digits types a character.
+TEST_F(WindowTest, MenusReadTheArrowBlocksAndAltKeypadEntry) {
+    PsfFont font;
+    ASSERT_TRUE(load_default_console_font(16, &font));
+    start_vandor({"--scale=1"});
+    if (HasFatalFailure()) return;
+    std::string last;
+    auto read_text = [&](const Capture& shot) { return text_screen(shot, font); };
+    auto shows = [](const char* text) {
+        return [text](const std::vector<std::string>& rows) { return joined(rows).find(text) != std::string::npos; };
+    };
+    std::this_thread::sleep_for(1500ms);
+    keys({"F2"});
+    ASSERT_TRUE(wait_for(read_text, shows("Acorn Atom File I/O Menu"), &last)) << last;
+    keys({"3"});
+    ASSERT_TRUE(wait_for(read_text, shows("Bestandsnaam :"), &last)) << last;
+
+    // Alt + keypad 6 5 (Num Lock off: the keypad's Right and centre keys).
+    ASSERT_EQ(std::system("xdotool keydown Alt_L sleep 0.1 key KP_Right sleep 0.1 key KP_Begin sleep 0.1 "
+                          "keyup Alt_L"), 0);
+    ASSERT_TRUE(wait_for(read_text, shows("Bestandsnaam : A\n"), &last)) << last;
+
+    // An empty name opens the picker; Down twice on the separate block and
+    // the keypad's Up leave the marker on the second file.
+    keys({"BackSpace", "Return"});
+    auto marker_on = [](size_t row) {
+        return [row](const std::vector<std::string>& rows) {
+            return rows[0] == "*.*" && rows[row].rfind(">", 0) == 0 && rows[2 + 3 - row].rfind(" ", 0) == 0;
+        };
+    };
+    ASSERT_TRUE(wait_for(read_text, marker_on(2), &last)) << last;
+    keys({"Down", "Down", "KP_Up"});
+    ASSERT_TRUE(wait_for(read_text, marker_on(3), &last)) << last;
+    keys({"Escape"});
+    ASSERT_TRUE(wait_for(read_text, shows("Acorn Atom File I/O Menu"), &last)) << last;
+}
+
 }  // namespace
