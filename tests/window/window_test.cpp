@@ -396,8 +396,9 @@ TEST_F(WindowTest, ShowsBothScreensTakesKeysAndClosesCleanly) {
 }
 
 // The BIOS side of the window's keyboard: the menus and the picker read
-// the separate arrows (after E0) and the keypad's as the same keys, and Alt
-// with keypad digits types a character.
+// the separate arrows (after E0) and the keypad's as the same keys, Alt
+// with keypad digits types a character, and losing the focus lets go of
+// the keys held.
 TEST_F(WindowTest, MenusReadTheArrowBlocksAndAltKeypadEntry) {
     PsfFont font;
     ASSERT_TRUE(load_default_console_font(16, &font));
@@ -419,9 +420,17 @@ TEST_F(WindowTest, MenusReadTheArrowBlocksAndAltKeypadEntry) {
                           "keyup Alt_L"), 0);
     ASSERT_TRUE(wait_for(read_text, shows("Bestandsnaam : A\n"), &last)) << last;
 
+    // Shift let go while the window had no focus is not held when it comes
+    // back: with the run's Caps Lock, b comes as a capital.
+    const std::string focus_back = "xdotool windowfocus " + window_id;
+    ASSERT_EQ(std::system(("xdotool keydown Shift_L sleep 0.2 windowfocus $(xdotool search --maxdepth 0 --name '') "
+                           "sleep 0.2 keyup Shift_L sleep 0.1 && " + focus_back + " && sleep 0.2").c_str()), 0);
+    keys({"b"});
+    ASSERT_TRUE(wait_for(read_text, shows("Bestandsnaam : AB\n"), &last)) << last;
+
     // An empty name opens the picker; Down twice on the separate block and
     // the keypad's Up leave the marker on the second file.
-    keys({"BackSpace", "Return"});
+    keys({"BackSpace", "BackSpace", "Return"});
     auto marker_on = [](size_t row) {
         return [row](const std::vector<std::string>& rows) {
             return rows[0] == "*.*" && rows[row].rfind(">", 0) == 0 && rows[2 + 3 - row].rfind(" ", 0) == 0;
