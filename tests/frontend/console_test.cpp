@@ -376,6 +376,25 @@ TEST_F(ConsoleTest, InstalledHandlerReceivesScanCodesAndBiosQueueStaysEmpty) {
     EXPECT_TRUE(bios_key_available());
 }
 
+TEST_F(ConsoleTest, AnExtendedKeySplitByAHandlerSwapStaysExtended) {
+    tap(0x45);              // Num Lock on: keypad 2 would type a digit
+    install_keyboard_handler();
+    host_key_event(0xE0);
+    restore_keyboard_handler();
+    host_key_event(0x50);   // the separate Down arrow
+    host_key_event(0xE0);
+    host_key_event(0xD0);
+    EXPECT_EQ(bios_wait_key(), 0x5000);
+    host_key_event(0xE0);
+    install_keyboard_handler();
+    host_key_event(0x50);
+    EXPECT_EQ(last_scan_code.load(), 0x50);
+    host_key_event(0xD0);   // (the handler's Down also tells the BIOS Shift is down)
+    restore_keyboard_handler();
+    tap(0x50);              // and the prefix is not left over
+    EXPECT_EQ(bios_wait_key(), 0x5032);
+}
+
 TEST_F(ConsoleTest, GetchGivesZeroThenScanCodeForExtendedKeys) {
     tap(0x3B);
     tap(0x1E);
