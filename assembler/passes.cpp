@@ -160,9 +160,7 @@ void pass1_step(Statement* st)
             if (st->operand[0]) {
                 // As DOS would, the blanks kept before a comment are no part of the name.
                 snprintf(run.file_names[4], sizeof run.file_names[4], "%s", st->operand);
-                size_t n = strlen(run.file_names[4]);
-                while (n > 0 && (run.file_names[4][n - 1] == ' ' || run.file_names[4][n - 1] == '\t')) n--;
-                if (n > 0) run.file_names[4][n] = 0;
+                run.file_names[4][dos_name_length(run.file_names[4])] = 0;
             }
             break;
         case D_MODULE: set_module(st); break;
@@ -173,12 +171,11 @@ void pass1_step(Statement* st)
     if (has_block) run.lc += static_cast<uint32_t>(static_cast<int32_t>(static_cast<int16_t>(block_value)));
     else run.lc += size_in_units(st->byte_count);
     if (st->kind == ST_DIRECTIVE && st->directive == D_INCLUDE) {
-        // The statement and include_name are shared with the included
-        // file's own statements, so the trace keeps its own copy.
+        // The statement is shared with the included file's own statements,
+        // so the name is copied out of it first.
         char included[TEXT_SIZE];
         snprintf(included, sizeof included, "%s", st->operand);
-        snprintf(include_name, sizeof include_name, "%s", st->operand);
-        read_source_file(include_name);
+        read_source_file(included);
         if (opt.trace) {
             fprintf(stderr, "Return from pass1 (include) %s\n", included);
             fflush(stderr);

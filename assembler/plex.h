@@ -131,6 +131,9 @@ void read_source_file(const char* name);
 void assemble_pass(int pass);                  // driver: one pass from the first statement
 void write_results(uint64_t max_block_bytes);  // driver: outputs after pass 2 (0: no limit)
 LineReader* open_source(const char* name);   // reader_open, bounded INCLUDE nesting
+// The length of a file name without the blanks an operand keeps before its
+// comment (DOS names hold none); a name of blanks alone keeps them.
+size_t dos_name_length(const char* name);
 
 // instruction table
 void load_table(const char* name);

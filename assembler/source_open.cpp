@@ -30,6 +30,13 @@ uintptr_t stack_allowance()
 
 } // namespace
 
+size_t dos_name_length(const char* name)
+{
+    size_t n = strlen(name);
+    while (n > 0 && (name[n - 1] == ' ' || name[n - 1] == '\t')) n--;
+    return n > 0 ? n : strlen(name);
+}
+
 LineReader* open_source(const char* name)
 {
     char here;
@@ -48,9 +55,8 @@ LineReader* open_source(const char* name)
         // blanks before the comment; and case does not count (INCLUDE
         // MACROS/IO.INC finds macros/io.inc).
         char trimmed[TEXT_SIZE];
-        size_t n = strlen(name);
-        while (n > 0 && (name[n - 1] == ' ' || name[n - 1] == '\t')) n--;
-        if (n > 0 && n < sizeof trimmed) {
+        size_t n = dos_name_length(name);
+        if (n < sizeof trimmed) {
             memcpy(trimmed, name, n);
             trimmed[n] = 0;
             char resolved[4096];

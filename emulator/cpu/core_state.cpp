@@ -14,8 +14,6 @@ RunControl run_control;
 void reset_run_control()
 {
     run_control = RunControl{};
-    run_control.halt_address = 0xFFFF;
-    run_control.previous_pc = 0x00FF;
 }
 
 void push_byte(uint8_t value)

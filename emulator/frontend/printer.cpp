@@ -1,7 +1,6 @@
 // Printer output.  An empty printer name meant DOS's printer device; here
 // it is the print spooler `lp`, fed through a pipe when it is installed.
 #include "emulator/frontend/printer.h"
-#include "emulator/pc/program_name.h"
 
 #include <unistd.h>
 
@@ -14,6 +13,7 @@
 #include "emulator/frontend/messages.h"
 #include "emulator/frontend/settings.h"
 #include "emulator/pc/console.h"
+#include "emulator/pc/program_name.h"
 
 namespace {
 bool printer_is_pipe = false;

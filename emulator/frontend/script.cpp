@@ -3,7 +3,6 @@
 // screen, a screenshot and memory.  Each line becomes a few actions when
 // the script is read, so that every fault in it shows before the run.
 #include "emulator/frontend/script.h"
-#include "emulator/pc/program_name.h"
 
 #include <strings.h>
 
@@ -24,6 +23,7 @@
 #include "emulator/machine/video.h"
 #include "emulator/pc/host_keyboard.h"
 #include "emulator/pc/pc.h"
+#include "emulator/pc/program_name.h"
 #include "emulator/pc/render.h"
 
 namespace {

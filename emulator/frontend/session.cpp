@@ -48,9 +48,8 @@ bool show_load_messages() {
 void screen_error(const char* format, ...) {
     va_list args;
     va_start(args, format);
-    std::string text = format_text(format, args);
+    put_on_screen(format_text(format, args));
     va_end(args);
-    put_on_screen(text);
 }
 
 void start_warning(const char* format, ...) {

@@ -6,13 +6,13 @@
 #include <vector>
 
 #include "emulator/cpu/run_budget.h"
-#include "emulator/pc/program_name.h"
 #include "emulator/frontend/script.h"
 #include "emulator/frontend/signals.h"
 #include "emulator/frontend/startup.h"
 #include "emulator/frontend/usage.h"
 #include "emulator/pc/host_keyboard.h"
 #include "emulator/pc/pc.h"
+#include "emulator/pc/program_name.h"
 #include "emulator/pc/window.h"
 
 namespace {
@@ -71,9 +71,9 @@ int main(int argc, char** argv) {
         } else {
             fprintf(stderr,
                     PROGRAM_NAME ": unknown option %s\n"
-                    "usage: %s [--script=FILE] [--headless] [--speed=N] [--scale=N] [--full-screen] "
+                    "usage: " PROGRAM_NAME " [--script=FILE] [--headless] [--speed=N] [--scale=N] [--full-screen] "
                     "[options, files and profile labels]\n",
-                    word, VANDOR_BUILD == 8 ? "vandor8" : "vandor");
+                    word);
             return 2;
         }
     }

@@ -4,7 +4,6 @@
 // In the window build the SDL thread delivers keys while the emulator
 // thread waits, so the queue and the hook sit behind one mutex.
 #include "emulator/pc/host_keyboard.h"
-#include "emulator/pc/program_name.h"
 
 #include <atomic>
 #include <chrono>
@@ -18,6 +17,7 @@
 #include "emulator/frontend/session.h"
 #include "emulator/machine/keyboard.h"
 #include "emulator/pc/pc.h"
+#include "emulator/pc/program_name.h"
 
 HostKind host_kind = HOST_MEMORY;
 

@@ -2,11 +2,11 @@
 // a PC user saw.  Mode 4 pixels are doubled to 640x400; mode 3 text uses an
 // 8x16 console font, so 80x25 cells fill the same 640x400.
 #include "emulator/pc/render.h"
-#include "emulator/pc/program_name.h"
 
 #include <cstdio>
 
 #include "emulator/pc/pc.h"
+#include "emulator/pc/program_name.h"
 #include "emulator/pc/psf_font.h"
 
 // RGBI as the IBM colour monitor shows it: colour 6 is brown, because the

@@ -2,7 +2,6 @@
 // its own thread; this thread reads video memory as the CGA's CRT controller
 // does, about 50 times a second, and feeds key presses to the keyboard port.
 #include "emulator/pc/window.h"
-#include "emulator/pc/program_name.h"
 
 #include <SDL.h>
 
@@ -14,6 +13,7 @@
 #include "emulator/frontend/startup.h"
 #include "emulator/pc/host_keyboard.h"
 #include "emulator/pc/pc.h"
+#include "emulator/pc/program_name.h"
 #include "emulator/pc/render.h"
 
 // A PC monitor shows 640x400 (or 320x200) on a 4:3 tube.
