@@ -1,0 +1,3 @@
+#include "emulator/machine/machine_model.h"
+
+MachineModel machine_model = MACHINE_CLASSIC;
