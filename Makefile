@@ -15,7 +15,7 @@ PACKAGES = cmake g++ make pkg-config libsdl2-dev libpng-dev libncurses-dev kbd c
 # and ca65, 64tass), GNU time for resident memory, python3 for the generator.
 BENCH_PACKAGES = cc65 64tass time python3
 
-.PHONY: all run test test-sanitize fuzz deps bench-deps build bench clean
+.PHONY: all run test test-sanitize fuzz deps bench-deps build run-build bench clean
 
 all: build
 
@@ -37,7 +37,12 @@ $(BUILD)/CMakeCache.txt: | deps
 build: deps $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS)
 
-run: build
+# `make run` builds only what it runs: vandor and the boot ROM its default
+# profile loads.
+run-build: deps $(BUILD)/CMakeCache.txt
+	cmake --build $(BUILD) -j $(JOBS) --target vandor bootrom
+
+run: run-build
 	cd $(CURDIR) && $(BUILD)/bin/vandor
 
 test: build
