@@ -74,7 +74,7 @@ void wait_for_release(uint16_t scan_code) {
 // the loop tests them.  Out of line, on the process-wide record.
 [[gnu::noinline]] void attend(bool budget_spent) {
     if (budget_spent) host_service();
-    if (function_key_down.load(std::memory_order_relaxed) == 1) dispatch_function_key();
+    if (function_key_pending.load(std::memory_order_relaxed)) dispatch_function_key();
     if (disk_interrupt_due(cpu.p)) take_disk_interrupt(cpu);
     if (run_control.debug_enabled) {
         if (cpu.pc == run_control.halt_address || run_control.step_mode) maintenance_monitor();
@@ -101,7 +101,7 @@ LOOP_OPTIMIZE void instruction_loop() {
     uint32_t budget = run_budget;
     while (!run_control.stop_requested) {
         bool budget_spent = budget-- == 0;
-        if (budget_spent | (function_key_down.load(std::memory_order_relaxed) == 1) | disk_transfer_active |
+        if (budget_spent | function_key_pending.load(std::memory_order_relaxed) | disk_transfer_active |
             run_control.debug_enabled) {
             run_budget = budget;
             copy_registers(cpu, regs);
@@ -141,7 +141,7 @@ LOOP_OPTIMIZE void instruction_loop() {
 #define NEXT_INSTRUCTION()                                                                                  \
     do {                                                                                                    \
         if (run_control.stop_requested) goto stopped;                                                       \
-        if (budget-- == 0 || ((function_key_down.load(std::memory_order_relaxed) == 1) |                   \
+        if (budget-- == 0 || (function_key_pending.load(std::memory_order_relaxed) |                         \
                               disk_transfer_active | run_control.debug_enabled)) {                          \
             run_budget = budget;                                                                            \
             copy_registers(::cpu, regs);                                                                    \
@@ -434,7 +434,7 @@ LOOP_OPTIMIZE void fast_loop() {
             copy_registers(regs, ::cpu);                                             \
             budget = run_budget;                                                     \
         }                                                                            \
-        if (function_key_down.load(std::memory_order_relaxed) == 1) {                \
+        if (function_key_pending.load(std::memory_order_relaxed)) {                  \
             run_budget = budget;                                                     \
             copy_registers(::cpu, regs);                                             \
             fast_run_keys();                                                         \

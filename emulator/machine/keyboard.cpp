@@ -1,5 +1,7 @@
 // The emulator's keyboard handler and the scan-code table that turns the
-// one held PC key into the Atom's key matrix when the Atom reads B001.
+// held PC keys into the Atom's key matrix when the Atom reads B001.  The
+// matrix is the set of keys down, as the Atom's keyboard is a plain switch
+// matrix: two held keys on one row pull two column lines low.
 #include "emulator/machine/keyboard.h"
 
 #include <cstdio>
@@ -17,6 +19,8 @@ std::atomic<uint16_t> last_scan_code;
 std::atomic<uint16_t> function_key_down;
 std::atomic<uint8_t> pc_shift_down;
 std::atomic<uint8_t> ctrl_mask{0xFF};
+std::atomic<uint8_t> function_key_pending;
+std::atomic<uint64_t> held_keys[2];
 KeyMapEntry key_map[KEY_MAP_ENTRIES];
 
 constexpr KeyMapHalf NO_KEY = {0xFF, 0xFF, 0};
@@ -99,6 +103,14 @@ static void set_flags_418(uint8_t bits, bool on) {
     else bios_keyboard_flags_418.fetch_and(uint8_t(~bits));
 }
 
+static void set_held(uint8_t code, bool down) {
+    const uint64_t bit = uint64_t(1) << (code & 63);
+    if (down) held_keys[(code >> 6) & 1].fetch_or(bit, std::memory_order_relaxed);
+    else held_keys[(code >> 6) & 1].fetch_and(~bit, std::memory_order_relaxed);
+}
+
+static bool is_function_key(uint16_t code) { return code >= 0x3B && code <= 0x44; }
+
 // Port 60 is the argument; the port 61 acknowledge and the end of interrupt
 // have no counterpart here.  The BIOS handler is not chained, so keys do not
 // pile up in its buffer while the Atom runs.
@@ -107,11 +119,13 @@ void keyboard_interrupt(uint8_t code) {
     case 0x4B:   // Left and Down arrow carry the Atom's SHIFT; the BIOS is told Shift is down
     case 0x50:
         set_flags_417(0x02, true);
+        set_held(code, true);
         last_scan_code = code;
         break;
     case 0xCB:
     case 0xD0:
         set_flags_417(0x02, false);
+        set_held(code, false);
         last_scan_code = 0;
         break;
     case 0x2A:
@@ -151,14 +165,45 @@ void keyboard_interrupt(uint8_t code) {
     case 0xE0:   // extended keys act as their keypad twins
         break;
     default:
+        // The function keys go by the last key pressed: any release ends
+        // "held".  The matrix lets go of the released key only.
+        set_held(code, code < 0x80);
         if (code >= 0x80) {
-            last_scan_code = 0;   // any release lets go of the one held key
+            last_scan_code = 0;
         } else {
-            function_key_down = (code >= 0x3B && code <= 0x44);
+            function_key_down = is_function_key(code);
             last_scan_code = code;
         }
         break;
     }
+    function_key_pending.store(function_key_down.load() && is_function_key(last_scan_code.load()),
+                               std::memory_order_relaxed);
+}
+
+uint8_t keyboard_matrix_columns(uint8_t row) {
+    const bool shifted = pc_shift_down.load(std::memory_order_relaxed);
+    uint64_t words[2] = {held_keys[0].load(std::memory_order_relaxed), held_keys[1].load(std::memory_order_relaxed)};
+    uint8_t result = 0xFF;
+    if ((words[0] | words[1]) == 0) {
+        const KeyMapHalf& half = shifted ? key_map[0].shifted : key_map[0].plain;
+        if (half.row == row) result = half.column;
+        if (half.shift & 1) result &= 0x7F;
+    }
+    for (int w = 0; w < 2; w++) {
+        while (words[w]) {
+            const int code = w * 64 + __builtin_ctzll(words[w]);
+            words[w] &= words[w] - 1;
+            const KeyMapHalf& half = shifted ? key_map[code].shifted : key_map[code].plain;
+            if (half.row == row) result &= half.column;
+            if (half.shift & 1) result &= 0x7F;
+        }
+    }
+    return result & ctrl_mask.load(std::memory_order_relaxed);
+}
+
+void keyboard_release_all() {
+    held_keys[0].store(0);
+    held_keys[1].store(0);
 }
 
 void load_key_map(const char* file_name) {
@@ -188,6 +233,8 @@ void reset_keyboard_state() {
     for (const DefaultKey& key : default_keys) key_map[key.scan_code] = key.entry;
     last_scan_code = 0;
     function_key_down = 0;
+    function_key_pending = 0;
+    keyboard_release_all();
     pc_shift_down = 0;
     ctrl_mask = 0xFF;
 }

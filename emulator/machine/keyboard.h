@@ -1,7 +1,11 @@
 // The PC keyboard turned into the Atom's key matrix.  keyboard_interrupt is
 // the emulator's interrupt-9 handler; the host layer hands it one set-1
 // scan code per call while it is installed.  It may run on the window
-// thread, so the state it writes is atomic.
+// thread, so the state it writes is atomic.  The matrix holds every key that
+// is down, as the Atom's own keyboard does: a press adds its key, a release
+// takes that key out only, so a program that scans the rows sees two keys at
+// once.  last_scan_code and function_key_down stay the single-key state the
+// function keys are dispatched on.
 #pragma once
 #include <atomic>
 #include <cstdint>
@@ -23,6 +27,23 @@ extern std::atomic<uint16_t> function_key_down;
 extern std::atomic<uint8_t> pc_shift_down;
 extern std::atomic<uint8_t> ctrl_mask;
 extern KeyMapEntry key_map[KEY_MAP_ENTRIES];
+// Set while a function key is held and function_key_down says it is to be
+// acted on: the run loop's per-instruction test, which a handled (released)
+// function key no longer holds up.
+extern std::atomic<uint8_t> function_key_pending;
+
+// The keys held, scan codes 00-7F as bits (bit n of word n / 64); Shift,
+// Ctrl and Alt are kept apart (pc_shift_down, ctrl_mask, REPT in B002).
+extern std::atomic<uint64_t> held_keys[2];
+
+// What B001 shows with `row` (0-15) selected in B000: the column bits of
+// every held key on that row, bit 7 clear when a held key carries the
+// Atom's SHIFT, bit 6 clear while Ctrl is held.  With no key held it is
+// key_map entry 00, so PC Shift alone is the Atom's SHIFT.
+uint8_t keyboard_matrix_columns(uint8_t row);
+// Let go of every key in the matrix (the handler comes back after the BIOS
+// had the keyboard, and releases made meanwhile never reached it).
+void keyboard_release_all();
 
 void keyboard_interrupt(uint8_t scan_code);
 void load_key_map(const char* file_name);

@@ -26,21 +26,10 @@ static inline uint8_t& eprom_byte(uint16_t address) {
     return eprom_banks[selected_bank * EPROM_BANK_SIZE + (address & 0x0FFF)];
 }
 
-// PPI port B: the column byte of the held key when its row is the one
-// selected in port A, with the Atom's SHIFT and CTRL lines on top.
-static uint8_t keyboard_columns() {
-    uint8_t row = atom_memory[0xB000] & 0x0F;
-    const KeyMapEntry& entry = key_map[last_scan_code.load(std::memory_order_relaxed) & 0x7F];
-    const KeyMapHalf& half = pc_shift_down.load(std::memory_order_relaxed) ? entry.shifted : entry.plain;
-    uint8_t result = half.row == row ? half.column : 0xFF;
-    if (half.shift & 1) result &= 0x7F;
-    return result & ctrl_mask.load(std::memory_order_relaxed);
-}
-
 static uint8_t read_io(uint16_t address) {
     switch (address) {
     case 0xB001:
-        return keyboard_columns();
+        return keyboard_matrix_columns(atom_memory[0xB000] & 0x0F);
     case 0xB002:
         // Flipping the sync bit on every read lets programs that wait for
         // the vertical blank go on at once.

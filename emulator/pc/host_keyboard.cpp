@@ -247,6 +247,8 @@ void bios_keyboard_interrupt(uint8_t code) {
 void install_keyboard_handler() {
     std::lock_guard<std::mutex> guard(host.lock);
     host.handler_installed = true;
+    // Releases made while the BIOS had the keyboard never reached the matrix.
+    keyboard_release_all();
 }
 
 void restore_keyboard_handler() {

@@ -38,7 +38,16 @@ TEST_F(KeyboardTest, ScanCodeSequences) {
         {{0x1E}, 5, 0xFF, false, "A on another row"},
         {{0x1E}, 0x96, 0xF7, false, "display mode bits in port A are not part of the row"},
         {{0x1E, 0x1F}, 8, 0xDF, false, "S pressed after A is the key seen"},
-        {{0x1E, 0x1F, 0x9E}, 8, 0xFF, false, "releasing A lets go of S too"},
+        {{0x1E, 0x1F, 0x9E}, 8, 0xDF, false, "releasing A leaves S held"},
+        {{0x1E, 0x1F, 0x9E}, 6, 0xFF, false, "releasing A takes A out"},
+        {{0x1E, 0x1F}, 6, 0xF7, false, "A and S held: A on its row"},
+        {{0x1E, 0x1F}, 8, 0xDF, false, "A and S held: S on its row"},
+        {{0x1E, 0x25}, 6, 0xE7, false, "A and K on one row: both columns"},
+        {{0x1E, 0x1E, 0x9E}, 6, 0xFF, false, "a repeated make code is one key"},
+        {{0x2A, 0x03, 0x1E}, 0, 0x7F, false, "Shift 2 with A: A brings SHIFT"},
+        {{0x2A, 0x03, 0x02}, 7, 0x77, false, "Shift 2 and Shift 1: row 7 with SHIFT"},
+        {{0x1E, 0x3F, 0xBF}, 6, 0xF7, true, "a function key's release leaves A held"},
+        {{0x4B, 0x1E, 0x9E}, 3, 0x7E, false, "Left arrow stays held after A"},
         {{0x2A, 0x03}, 7, 0xF7, false, "Shift 2: row 7 without SHIFT"},
         {{0x2A, 0x03}, 1, 0xFF, false, "Shift 2 is not 2"},
         {{0x2A, 0x02}, 2, 0x7D, false, "Shift 1: row 2 with SHIFT"},
@@ -68,6 +77,22 @@ TEST_F(KeyboardTest, ScanCodeSequences) {
         for (uint8_t code : c.codes) keyboard_interrupt(code);
         EXPECT_EQ(columns_on_row(c.row), c.b001) << c.what;
         EXPECT_EQ(function_key_down != 0, c.function_key) << c.what;
+    }
+}
+
+// The run loop tests function_key_pending before every instruction; a
+// function key once released no longer holds it up, while
+// function_key_down keeps its value until an ordinary key.
+TEST_F(KeyboardTest, FunctionKeyPendingOnlyWhileHeld) {
+    struct Step { uint8_t code; bool pending, down; };
+    const Step steps[] = {
+        {0x3D, true, true}, {0x3D, true, true}, {0xBD, false, true}, {0x2A, false, true}, {0x3F, true, true},
+        {0x4B, false, true}, {0xCB, false, true}, {0x3C, true, true}, {0x1E, false, false}, {0x9E, false, false},
+    };
+    for (const Step& s : steps) {
+        keyboard_interrupt(s.code);
+        EXPECT_EQ(function_key_pending != 0, s.pending) << std::hex << int(s.code);
+        EXPECT_EQ(function_key_down != 0, s.down) << std::hex << int(s.code);
     }
 }
 
