@@ -1,40 +1,49 @@
 // Intel hex records and raw memory images into the Atom's memory.  Every
 // byte goes through write_byte, so loads reach the selected EPROM bank and
-// the screen as a program's own stores would.
+// the screen as a program's own stores would.  The screen messages are the
+// ones DOS users knew; load_error says the same for the real error stream.
 #include "emulator/frontend/loaders.h"
 
+#include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <sys/stat.h>
 
 #include "emulator/frontend/dos_files.h"
 #include "emulator/frontend/messages.h"
 #include "emulator/machine/memory.h"
 #include "emulator/pc/console.h"
 
-namespace {
-constexpr int RECORD_READ_CHARS = 128;   // a record line and its line end
-// The longest record (count FF) has its checksum at 9 + 2 * 255; the buffer
-// reaches past it so that a short line reads NULs, not stray memory.
-constexpr int RECORD_BUFFER = 9 + 2 * 255 + 2 + 16;
+char load_error[LOAD_ERROR_CHARS];
+bool load_error_missing = false;
 
-// One read of at most RECORD_READ_CHARS characters as DOS's text mode gives
-// them: CR before LF dropped, Ctrl-Z the end of the file.
-bool read_record(FILE* file, char* line) {
+namespace {
+// The longest record: ":", count, address, type, 255 data bytes, checksum.
+constexpr int RECORD_CHARS = 1 + 2 + 4 + 2 + 2 * 255 + 2;
+// The line buffer holds one more character than that, so that a longer
+// line is known as one; the rest of such a line is read and dropped.
+constexpr int RECORD_BUFFER = RECORD_CHARS + 3;
+
+// One line as DOS's text mode gives it: CR before LF dropped, Ctrl-Z the
+// end of the file.  The line end is not kept.  Answers the line's length
+// (more than RECORD_CHARS for any longer line), -1 at the end of the file.
+int read_record(FILE* file, char* line) {
     memset(line, 0, RECORD_BUFFER);
     int count = 0;
-    while (count < RECORD_READ_CHARS) {
-        int c = fgetc(file);
-        if (c == 0x1A) fseek(file, 0, SEEK_END);   // nothing after it is read
-        if (c == EOF || c == 0x1A) break;
-        if (c == '\r') {
-            int next = fgetc(file);
-            if (next == '\n') c = '\n';
-            else if (next != EOF) ungetc(next, file);
+    bool any = false;
+    int c;
+    while ((c = fgetc(file)) != EOF) {
+        if (c == 0x1A) {
+            fseek(file, 0, SEEK_END);   // nothing after it is read
+            break;
         }
-        line[count++] = static_cast<char>(c);
+        any = true;
         if (c == '\n') break;
+        if (count <= RECORD_CHARS + 1) line[count++] = static_cast<char>(c);
     }
-    return count > 0;
+    if (count > 0 && line[count - 1] == '\r') line[--count] = '\0';
+    return any ? count : -1;
 }
 
 uint8_t hex_digit(uint8_t character) {
@@ -45,7 +54,41 @@ uint8_t hex_digit(uint8_t character) {
     if (digit > 9) digit = static_cast<uint8_t>(digit - 7);
     return digit;
 }
+
+// What is wrong with the record's form, or null: hexadecimal digits after
+// the colon, exactly as many as its count asks for (blanks may follow).
+const char* record_fault(const char* line, int length) {
+    int end = length;
+    while (end > 0 && (line[end - 1] == ' ' || line[end - 1] == '\t')) end--;
+    if (length > RECORD_CHARS) return "longer than a record of 255 data bytes";
+    for (int i = 1; i < end; i++)
+        if (!isxdigit(static_cast<unsigned char>(line[i]))) return "a character that is not a hexadecimal digit";
+    if (end < 11) return "shorter than a record";
+    int count = hex_pair_value(line, 1);
+    if (end != 11 + 2 * count) return end < 11 + 2 * count ? "shorter than its count says" : "longer than its count says";
+    return nullptr;
+}
+
+// Why a name that dos_file_exists refused cannot be loaded: it does not
+// exist, or it is something other than a file (a directory).
+void set_missing_error(const char* name) {
+    char resolved[4096];
+    dos_resolve_name(name, resolved, sizeof resolved);
+    struct stat info;
+    errno = stat(resolved, &info) == 0 && S_ISDIR(info.st_mode) ? EISDIR : ENOENT;
+    set_load_error(name, nullptr);
+}
+
+void set_record_error(const char* name, int record, const char* cause) {
+    snprintf(load_error, sizeof load_error, "%s: record %d: %s", name, record, cause);
+    load_error_missing = false;
+}
 }  // namespace
+
+void set_load_error(const char* name, const char* cause) {
+    load_error_missing = cause == nullptr && errno == ENOENT;
+    snprintf(load_error, sizeof load_error, "%s: %s", name, cause ? cause : strerror(errno));
+}
 
 uint8_t hex_pair_value(const char* text, int index) {
     uint8_t high = hex_digit(static_cast<uint8_t>(text[index]));
@@ -53,26 +96,32 @@ uint8_t hex_pair_value(const char* text, int index) {
     return static_cast<uint8_t>(16 * high + low);
 }
 
-void load_intel_hex(const char* name) {
+bool load_intel_hex(const char* name) {
     uint16_t record = 0;
     uint16_t loaded = 0;
+    bool good = true;
     if (show_load_messages()) console_printf("Load '%s' : ", name);
     if (!dos_file_exists(name)) {
+        set_missing_error(name);
         console_printf("\a*** File not found : '%s' ***\a\r\n", name);
-        return;
+        return false;
     }
     FILE* file = dos_fopen(name, "r");
     if (!file) {
+        set_load_error(name, nullptr);
         console_printf("\a*** Can't open file : '%s' ***\a\r\n", name);
-        return;
+        return false;
     }
     char line[RECORD_BUFFER];
-    while (read_record(file, line)) {
+    int length;
+    while ((length = read_record(file, line)) >= 0) {
         record++;
-        if (line[0] != ':') {
+        const char* fault = line[0] == ':' ? record_fault(line, length) : "does not begin with ':'";
+        if (fault) {
+            set_record_error(name, record, fault);
             console_printf("Read out of sync in record : %d\r\n", record);
-            fclose(file);
-            return;
+            good = false;
+            break;
         }
         uint8_t count = hex_pair_value(line, 1);
         if (count == 0) break;
@@ -91,19 +140,34 @@ void load_intel_hex(const char* name) {
             sum = static_cast<uint8_t>(sum + value);
         }
         uint8_t check = static_cast<uint8_t>(sum + hex_pair_value(line, 9 + 2 * count));
-        if (check != 0) console_printf(">> Checksum Error %02X in record %d\r\n", check, record);
+        if (check != 0) {
+            console_printf(">> Checksum Error %02X in record %d\r\n", check, record);
+            // The record's bytes stay and loading goes on, as before; the
+            // first bad record is the one reported.
+            if (good) set_record_error(name, record, "checksum error");
+            good = false;
+        }
+    }
+    if (ferror(file)) {
+        set_load_error(name, nullptr);
+        good = false;
     }
     if (show_load_messages()) console_printf("Loaded (%u bytes)\r\n", static_cast<unsigned>(loaded));
     fclose(file);
+    return good;
 }
 
-void load_binary(const char* name, uint16_t address) {
+bool load_binary(const char* name, uint16_t address) {
     if (show_load_messages()) console_printf("Load '%s' : ", name);
-    if (!dos_file_exists(name)) return;
+    if (!dos_file_exists(name)) {
+        set_missing_error(name);
+        return false;
+    }
     FILE* file = dos_fopen(name, "rb");
     if (!file) {
+        set_load_error(name, nullptr);
         console_printf("Can't open file \r\n");
-        return;
+        return false;
     }
     uint32_t count = 0;
     uint16_t next = address;
@@ -113,7 +177,10 @@ void load_binary(const char* name, uint16_t address) {
         next = static_cast<uint16_t>(next + 1);
         count++;
     }
+    bool good = !ferror(file);
+    if (!good) set_load_error(name, nullptr);
     fclose(file);
     if (show_load_messages())
         console_printf("Loaded (%lu bytes) at address %04X\r\n", static_cast<unsigned long>(count), address);
+    return good;
 }

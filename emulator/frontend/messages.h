@@ -11,6 +11,10 @@ void screen_error(const char* format, ...) __attribute__((format(printf, 1, 2)))
 // The same, also on the real standard error stream, for the messages that
 // outlive the start-up screen (the run clears it); the program goes on.
 void start_warning(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// Only on the real standard error stream, beginning with the program's
+// name: what the screen already told in DOS's words, for a user or a
+// script that reads the error stream.
+void host_error(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // The same, also on the real standard error stream; then the program ends.
 [[noreturn]] void fatal_error(int status, const char* format, ...)
     __attribute__((format(printf, 2, 3)));

@@ -82,10 +82,12 @@ void carry_out(ProfileKey key, const std::string& value, ProfileState& state) {
             console_printf("Alternate Boot Address = %04X\r\n", settings.alt_boot_address);
         break;
     case KEY_LOADBIN:
-        load_binary(value.c_str(), state.load_address);
+        // A missing image loads nothing and says so only with -m: the
+        // default profiles name the Atom's ROMs, which a new tree lacks.
+        if (!load_binary(value.c_str(), state.load_address) && !load_error_missing) host_error("%s\n", load_error);
         break;
     case KEY_LOADHEX:
-        load_intel_hex(value.c_str());
+        if (!load_intel_hex(value.c_str())) host_error("%s\n", load_error);
         break;
     case KEY_KEYBOARD:
         load_key_map(value.c_str());
@@ -141,6 +143,17 @@ void key_line(const std::string& line, ProfileState& state) {
     carry_out(known, line.substr(at), state);
 }
 }  // namespace
+
+bool profile_label_exists(const char* label) {
+    FILE* file = dos_fopen(PROFILES_FILE, "rb");
+    if (!file) return false;
+    std::string bracketed = upper(std::string("[") + label + "]");
+    std::string line;
+    bool found = false;
+    while (!found && read_line(file, line)) found = upper(line).compare(0, bracketed.size(), bracketed) == 0;
+    fclose(file);
+    return found;
+}
 
 uint16_t load_profile(const char* label) {
     FILE* file = dos_fopen(PROFILES_FILE, "rb");

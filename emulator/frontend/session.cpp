@@ -15,6 +15,7 @@
 #include "emulator/machine/disk.h"
 #include "emulator/pc/console.h"
 #include "emulator/pc/host_keyboard.h"
+#include "emulator/pc/program_name.h"
 
 namespace {
 bool shut_down = false;
@@ -59,6 +60,15 @@ void start_warning(const char* format, ...) {
     va_end(args);
     put_on_screen(text);
     fputs(text.c_str(), stderr);
+}
+
+void host_error(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    std::string text = format_text(format, args);
+    va_end(args);
+    fflush(stdout);
+    fprintf(stderr, PROGRAM_NAME ": %s", text.c_str());
 }
 
 void fatal_error(int status, const char* format, ...) {

@@ -3,6 +3,8 @@
 // default profile, the debug file and printer output, then the run.
 #include "emulator/frontend/startup.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -22,6 +24,7 @@
 #include "emulator/pc/console.h"
 #include "emulator/pc/host_keyboard.h"
 #include "emulator/pc/pc.h"
+#include "emulator/pc/program_name.h"
 
 namespace {
 enum LoadMode { LOAD_NONE, LOAD_BINARY, LOAD_HEX, LOAD_EPROM };
@@ -124,11 +127,26 @@ void option(const char* word, CommandLine& line) {
     }
 }
 
+// A file the command line names must load whole: anything less ends the
+// program before the run, after the loader's own screen message.
+void command_line_load(bool loaded) {
+    if (!loaded) fatal_error(1, PROGRAM_NAME ": %s\n", load_error);
+}
+
 void other_word(const char* word, CommandLine& line) {
     if (dos_file_exists(word)) {
-        if (line.load_mode == LOAD_BINARY) load_binary(word, line.binary_load_address);
-        else if (line.load_mode == LOAD_HEX) load_intel_hex(word);
+        if (line.load_mode == LOAD_BINARY) command_line_load(load_binary(word, line.binary_load_address));
+        else if (line.load_mode == LOAD_HEX) command_line_load(load_intel_hex(word));
+        else fatal_error(1, PROGRAM_NAME ": %s: not loaded: -b or -i must come before the file\n", word);
         return;
+    }
+    if (!profile_label_exists(word)) {
+        char resolved[4096];
+        dos_resolve_name(word, resolved, sizeof resolved);
+        struct stat info;
+        if (stat(resolved, &info) == 0 && S_ISDIR(info.st_mode))
+            fatal_error(1, PROGRAM_NAME ": %s: Is a directory\n", word);
+        host_error("%s: no such file, and no such label in VANDOR.INI\n", word);
     }
     if (load_profile(word) == 1) line.profiles_applied++;
     else console_printf("File/Label '%s' not found\r\n", word);

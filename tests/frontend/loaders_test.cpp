@@ -65,36 +65,48 @@ TEST_F(LoaderTest, OtherRecordTypesAreSkippedAndChangeNoAddress) {
 }
 
 TEST_F(LoaderTest, FaultyFilesReportAndKeepWhatLoaded) {
-    struct Case { const char* name; std::string content; const char* screen; bool loads = true; };
+    // error: what load_error says after the file's name; null for a good load.
+    struct Case { const char* name; std::string content; const char* screen; const char* error; bool loads = true; };
     std::string first = record(0x0400, 0, "\x11");
     first.pop_back();
     std::string bad_sum = record(0x0400, 0, "\x11\x22");
     bad_sum[bad_sum.size() - 2] = bad_sum[bad_sum.size() - 2] == '0' ? '1' : '0';
-    // A record of 58 bytes fills a line of 127 characters before its line
-    // end, the most one read takes in whole.
-    std::string fits = record(0x0400, 0, "\x11" + std::string(57, '\x01'));
-    std::string one_over = fits;
-    one_over.insert(one_over.size() - 1, " ");
+    std::string short_record = record(0x0400, 0, "\x11\x22");
+    short_record.erase(short_record.size() - 3, 2);   // the checksum's digits gone
+    std::string long_record = record(0x0400, 0, "\x11");
+    long_record.insert(long_record.size() - 1, "00");
+    std::string letter = record(0x0400, 0, "\x11\x22");
+    letter[10] = 'G';
     const Case cases[] = {
-        {"fits.hex", fits + END_RECORD, "|"},
-        {"one_over.hex", one_over + END_RECORD, "Read out of sync in record : 2|"},
         {"blank.hex", record(0x0400, 0, "\x11") + "\n" + END_RECORD,
-         "Read out of sync in record : 2|"},
-        {"long.hex", first + std::string(130, ' ') + "\n" + END_RECORD,
-         "Read out of sync in record : 2|"},
-        {"nocolon.hex", "0000000" + END_RECORD, "Read out of sync in record : 1|", false},
-        {"noend.hex", record(0x0400, 0, "\x11\x22"), "|"},
-        {"crlf.hex", ":0104000011EA\r\n:00000001FF\r\n", "|"},
-        {"ctrlz.hex", first + "\x1A\n" + record(0x0500, 0, "\x33"), "|"},   // Ctrl-Z ends the file
-        {"sum.hex", bad_sum + END_RECORD, nullptr},
+         "Read out of sync in record : 2|", "record 2: does not begin with ':'"},
+        {"trailing.hex", first + std::string(130, ' ') + "\n" + END_RECORD, "|", nullptr},
+        {"nocolon.hex", "0000000" + END_RECORD, "Read out of sync in record : 1|",
+         "record 1: does not begin with ':'", false},
+        {"noend.hex", record(0x0400, 0, "\x11\x22"), "|", nullptr},
+        {"crlf.hex", ":0104000011EA\r\n:00000001FF\r\n", "|", nullptr},
+        {"ctrlz.hex", first + "\x1A\n" + record(0x0500, 0, "\x33"), "|", nullptr},   // Ctrl-Z ends the file
+        {"short.hex", short_record + END_RECORD, "Read out of sync in record : 1|",
+         "record 1: shorter than its count says", false},
+        {"long.hex", long_record + END_RECORD, "Read out of sync in record : 1|",
+         "record 1: longer than its count says", false},
+        {"letter.hex", letter + END_RECORD, "Read out of sync in record : 1|",
+         "record 1: a character that is not a hexadecimal digit", false},
+        {"huge.hex", ":" + std::string(600, '0') + "\n", "Read out of sync in record : 1|",
+         "record 1: longer than a record of 255 data bytes", false},
+        {"sum.hex", bad_sum + END_RECORD, nullptr, "record 1: checksum error"},
     };
     for (const Case& c : cases) {
         fresh();
         write_file(c.name, c.content);
-        load_intel_hex(c.name);
+        bool good = load_intel_hex(c.name);
         EXPECT_EQ(atom_memory[0x0400], c.loads ? 0x11 : 0x00) << c.name;
         if (c.screen) {
             EXPECT_EQ(screen_text(), c.screen) << c.name;
+        }
+        EXPECT_EQ(good, c.error == nullptr) << c.name;
+        if (c.error) {
+            EXPECT_EQ(std::string(load_error), std::string(c.name) + ": " + c.error);
         }
     }
     EXPECT_EQ(atom_memory[0x0401], 0x22);
@@ -102,12 +114,46 @@ TEST_F(LoaderTest, FaultyFilesReportAndKeepWhatLoaded) {
     EXPECT_NE(screen_text().find("in record 1|"), std::string::npos);
 }
 
-TEST_F(LoaderTest, MissingFilesSayWhichFile) {
-    load_intel_hex("absent.hex");
+// plex writes records of up to 255 data bytes (-o40 and up); each loads
+// whole, with DOS line ends too.
+TEST_F(LoaderTest, RecordsOfEveryLengthLoad) {
+    for (int count : {58, 59, 64, 128, 255}) {
+        fresh();
+        std::string data;
+        for (int i = 0; i < count; i++) data += static_cast<char>(i * 7 + count);
+        std::string text = record(0x3000, 0, data) + record(0x3000 + count, 0, "\xEE") + END_RECORD;
+        std::string dos;
+        for (char c : text) dos += c == '\n' ? std::string("\r\n") : std::string(1, c);
+        write_file("wide.hex", count == 255 ? dos : text);
+        EXPECT_TRUE(load_intel_hex("wide.hex")) << count << " " << load_error;
+        for (int i = 0; i < count; i++) ASSERT_EQ(atom_memory[0x3000 + i], static_cast<uint8_t>(i * 7 + count)) << count;
+        EXPECT_EQ(atom_memory[0x3000 + count], 0xEE) << count;
+        EXPECT_EQ(screen_text(), "|") << count;
+    }
+}
+
+TEST_F(LoaderTest, MissingAndUnreadableFilesSayWhichFileAndWhy) {
+    EXPECT_FALSE(load_intel_hex("absent.hex"));
     EXPECT_EQ(screen_text(), "*** File not found : 'absent.hex' ***|");
+    EXPECT_STREQ(load_error, "absent.hex: No such file or directory");
+    EXPECT_TRUE(load_error_missing);
     fresh();
-    load_binary("absent.bin", 0x2900);
+    EXPECT_FALSE(load_binary("absent.bin", 0x2900));
     EXPECT_EQ(screen_text(), "|");
+    EXPECT_STREQ(load_error, "absent.bin: No such file or directory");
+    // A directory opens on Linux and fails at the first read.
+    ASSERT_EQ(system("mkdir folder"), 0);
+    EXPECT_FALSE(load_binary("folder", 0x2900));
+    EXPECT_STREQ(load_error, "folder: Is a directory");
+    EXPECT_FALSE(load_error_missing);
+    EXPECT_FALSE(load_intel_hex("folder"));
+    EXPECT_STREQ(load_error, "folder: Is a directory");
+    if (geteuid() != 0) {   // root reads every file
+        write_file("locked.bin", "x");
+        ASSERT_EQ(system("chmod 000 locked.bin"), 0);
+        EXPECT_FALSE(load_binary("locked.bin", 0x2900));
+        EXPECT_STREQ(load_error, "locked.bin: Permission denied");
+    }
 }
 
 TEST_F(LoaderTest, BinaryImageLoadsAtItsAddressAndWrapsAtTheTop) {

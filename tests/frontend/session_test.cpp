@@ -231,10 +231,8 @@ TEST_F(Session, CommandLineWords) {
     // prog.bin (at 2F00, run first) selects bank 3 and copies A000 to 3001.
     const Case cases[] = {
         {"-b2900 game.bin -i rom.hex MYLABEL", "", std::string("\x11\x33\x00\x00", 4)},
-        {"game.bin", "", std::string("\x00\x00\x00\x44", 4)},
         {"-b2900 game.bin -b3000 game.bin", "", std::string("\x11\x11\x00\x44", 4)},
         {"-m -r3 -bA000 rom.bin", "Eprom selected : 3", std::string("\x00\x00\x77\x44", 4)},
-        {"-m -r3 rom.bin", "Eprom selected : 3", std::string("\x00\x00\x00\x44", 4)},
         {"-m -r10", "Eprom selected : 16", std::string("\x00\x00\x00\x44", 4)},
         {"-x -m LAST", "File/Label 'LAST' not found", std::string("\x00\x00\x00\x44", 4)},
         {"/M", "Press any key to continue", std::string("\x00\x00\x00\x44", 4)},
@@ -293,9 +291,18 @@ TEST_F(Session, FatalStartUpErrorsReachStandardErrorWithStatusOne) {
         {"", nullptr, "\nCan't open VANDOR.INI\n"},
         {"NOPE", "[VANDOR9]\n", "Label [NOPE] not found\n"},
         {"missing.bin", "[VANDOR9]\n", "Label [MISSING.BIN] not found\n"},   // a mistyped file is a label
+        {"missing.bin", "[VANDOR9]\n", "vandor: missing.bin: no such file, and no such label in VANDOR.INI\n"},
+        // A file that the command line names but does not load is a fault.
+        {"game.bin", "[VANDOR9]\n", "vandor: game.bin: not loaded: -b or -i must come before the file\n"},
+        {"-r3 game.bin", "[VANDOR9]\n", "vandor: game.bin: not loaded: -b or -i must come before the file\n"},
+        {"-i bad.hex", "[VANDOR9]\n", "vandor: bad.hex: record 1: checksum error\n"},
+        {"-b2900 folder", "[VANDOR9]\n", "vandor: folder: Is a directory\n"},
         {"-d/nonexistent/trace.txt", "[VANDOR9]\n", "Debug file can't open\n"},
         {"-p/nonexistent/out.prn", "[VANDOR9]\n", "Print file can't open\n"},
     };
+    file("game.bin", "\x11");
+    file("bad.hex", ":0104000011EB\n:00000001FF\n");
+    ASSERT_EQ(system(("mkdir '" + path("folder") + "'").c_str()), 0);
     for (const Case& c : cases) {
         if (c.profiles) file("VANDOR.INI", c.profiles);
         run(c.words, "wait 10\n");
@@ -313,12 +320,19 @@ TEST_F(Session, StartUpWarningsReachStandardErrorToo) {
         {"", "[VANDOR9]\nCOLOUR = red\n", "Unknown parameter : COLOUR = red\n"},
         {"", "[VANDOR9]\nPRINTER = " + long_name + "\n", "Printer name too long (max 63 characters): " + long_name + "\n"},
         {"-p" + long_name, "[VANDOR9]\n", "File name too long (max 63 characters): " + long_name + "\n"},
+        // A profile's loads go on after a fault; a missing LOADBIN image is
+        // passed over quietly (the default profiles name the user's ROMs).
+        {"", "[VANDOR9]\nLOADHEX = bad.hex\n", "vandor: bad.hex: record 1: checksum error\n"},
+        {"", "[VANDOR9]\nLOADHEX = gone.hex\n", "vandor: gone.hex: No such file or directory\n"},
+        {"", "[VANDOR9]\nLOADBIN = gone.rom\n", ""},
     };
+    file("bad.hex", ":0104000011EB\n:00000001FF\n");
     for (const Case& c : cases) {
         file("VANDOR.INI", c.profiles);
         run(c.words, "wait 10\n");
         EXPECT_EQ(status, 0) << c.words << errors;
-        EXPECT_NE(errors.find(c.message), std::string::npos) << c.profiles << ": " << errors;
+        if (c.message.empty()) EXPECT_EQ(errors, "") << c.profiles;
+        else EXPECT_NE(errors.find(c.message), std::string::npos) << c.profiles << ": " << errors;
     }
 }
 
