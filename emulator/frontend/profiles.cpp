@@ -10,6 +10,7 @@
 
 #include "emulator/frontend/dos_files.h"
 #include "emulator/frontend/loaders.h"
+#include "emulator/frontend/machine_choice.h"
 #include "emulator/frontend/messages.h"
 #include "emulator/frontend/settings.h"
 #include "emulator/machine/keyboard.h"
@@ -20,7 +21,7 @@ namespace {
 const char PROFILES_FILE[] = "VANDOR.INI";
 
 enum ProfileKey { KEY_ADDRESS, KEY_ALTBOOT, KEY_LOADBIN, KEY_LOADHEX, KEY_KEYBOARD,
-                  KEY_PRINTER, KEY_ROM, KEY_MODE, KEY_UNKNOWN };
+                  KEY_PRINTER, KEY_ROM, KEY_MODE, KEY_MACHINE, KEY_UNKNOWN };
 
 struct KeyName { const char* name; ProfileKey key; };
 const KeyName key_names[] = {
@@ -31,6 +32,7 @@ const KeyName key_names[] = {
     {"PRINTER", KEY_PRINTER}, {"SPOOL", KEY_PRINTER},
     {"SCHAKEL", KEY_ROM}, {"ROM", KEY_ROM}, {"SWITCH", KEY_ROM},
     {"MODE", KEY_MODE}, {"RUNMODE", KEY_MODE},
+    {"MACHINE", KEY_MACHINE},
 };
 
 struct ProfileState {
@@ -117,6 +119,7 @@ void carry_out(ProfileKey key, const std::string& value, ProfileState& state) {
 #endif
         break;
     }
+    case KEY_MACHINE:   // settled before anything is loaded: profile_machine_model
     case KEY_UNKNOWN:
         break;
     }
@@ -124,6 +127,20 @@ void carry_out(ProfileKey key, const std::string& value, ProfileState& state) {
 
 // A key line: the key up to a space, "=" or the end, spaces, "=", spaces,
 // and the value to the end of the line (trailing blanks included).
+bool split_key_line(const std::string& line, std::string& key, std::string& value) {
+    size_t at = 0;
+    while (at < line.size() && line[at] == ' ') at++;
+    size_t key_start = at;
+    while (at < line.size() && line[at] != ' ' && line[at] != '=') at++;
+    key = upper(line.substr(key_start, at - key_start));
+    while (at < line.size() && line[at] == ' ') at++;
+    if (key.empty() || at >= line.size() || line[at] != '=') return false;
+    at++;
+    while (at < line.size() && line[at] == ' ') at++;
+    value = line.substr(at);
+    return true;
+}
+
 void key_line(const std::string& line, ProfileState& state) {
     size_t at = 0;
     while (at < line.size() && line[at] == ' ') at++;
@@ -153,6 +170,27 @@ bool profile_label_exists(const char* label) {
     while (!found && read_line(file, line)) found = upper(line).compare(0, bracketed.size(), bracketed) == 0;
     fclose(file);
     return found;
+}
+
+bool profile_machine_model(const char* label, MachineModel* model) {
+    FILE* file = dos_fopen(PROFILES_FILE, "rb");
+    if (!file) return false;
+    std::string bracketed = upper(std::string("[") + label + "]");
+    bool found = false, given = false;
+    std::string line, key, value;
+    while (read_line(file, line)) {
+        if (!found) {
+            found = upper(line).compare(0, bracketed.size(), bracketed) == 0;
+            continue;
+        }
+        if (!line.empty() && line[0] == '[') break;
+        if (line.empty() || line[0] == ';' || !split_key_line(line, key, value) || key != "MACHINE") continue;
+        while (!value.empty() && value.back() == ' ') value.pop_back();
+        if (machine_model_named(value.c_str(), model)) given = true;
+        else start_warning("Unknown machine : %s (atom or classic)\n", value.c_str());
+    }
+    fclose(file);
+    return given;
 }
 
 uint16_t load_profile(const char* label) {

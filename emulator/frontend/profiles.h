@@ -2,8 +2,13 @@
 #pragma once
 #include <cstdint>
 
+#include "emulator/machine/machine_model.h"
+
 // 1: found with at least one line; 0: the label line was the file's last.
 // A missing file or label ends the program with exit status 1.
 uint16_t load_profile(const char* label);
 // The label has its section in VANDOR.INI (false also without the file).
 bool profile_label_exists(const char* label);
+// The last valid MACHINE key in the label's section (false without one);
+// read before the profile is applied, as the model decides how memory starts.
+bool profile_machine_model(const char* label, MachineModel* model);

@@ -13,6 +13,7 @@
 #include "emulator/cpu/run_control.h"
 #include "emulator/frontend/dos_files.h"
 #include "emulator/frontend/loaders.h"
+#include "emulator/frontend/machine_choice.h"
 #include "emulator/frontend/messages.h"
 #include "emulator/frontend/printer.h"
 #include "emulator/frontend/profiles.h"
@@ -152,6 +153,21 @@ void other_word(const char* word, CommandLine& line) {
     else console_printf("File/Label '%s' not found\r\n", word);
 }
 
+// The model is settled before the first byte is loaded: the option, else
+// the MACHINE keys of the profiles this command line will apply (the
+// default profile when it names none), else the host's default.
+void settle_machine(int argc, char** argv) {
+    bool found = false, labelled = false;
+    MachineModel model = MACHINE_CLASSIC;
+    for (int i = 1; i < argc; i++) {
+        if (is_option(argv[i]) || dos_file_exists(argv[i]) || !profile_label_exists(argv[i])) continue;
+        labelled = true;
+        if (profile_machine_model(argv[i], &model)) found = true;
+    }
+    if (!labelled && profile_machine_model(DEFAULT_PROFILE, &model)) found = true;
+    machine_choice_settle(found, model, host_kind == HOST_WINDOW);
+}
+
 void open_debug_file() {
 #if VANDOR_BUILD == 8
     if (!settings.debug_file_requested || settings.run_mode != 0) return;
@@ -175,6 +191,7 @@ int emulator_session(int argc, char** argv) {
     console_window(1, 1, PC_TEXT_COLUMNS, PC_TEXT_ROWS);
     console_goto(1, MESSAGE_ROW);
 
+    settle_machine(argc, argv);
     write_byte(0xFFFC, 0x00);
     write_byte(0xFFFD, 0x00);
     write_byte(0xBFFF, 0x07);

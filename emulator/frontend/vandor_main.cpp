@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "emulator/cpu/run_budget.h"
+#include "emulator/frontend/machine_choice.h"
 #include "emulator/frontend/script.h"
 #include "emulator/frontend/signals.h"
 #include "emulator/frontend/startup.h"
@@ -31,7 +32,7 @@ bool number_option(const char* word, const char* name, unsigned& value) {
 
 // "--speed 10" or "--script" alone: the option is known, its value missing.
 const char* value_form(const char* word) {
-    static const char* const forms[] = {"--script=FILE", "--speed=N", "--scale=N"};
+    static const char* const forms[] = {"--script=FILE", "--speed=N", "--scale=N", "--machine=MODEL", "--seed=N"};
     for (const char* form : forms) {
         size_t name = strchr(form, '=') - form;
         if (strncmp(word, form, name) == 0 && (word[name] == '\0' || strcmp(word + name, "=") == 0)) return form;
@@ -61,6 +62,7 @@ int main(int argc, char** argv) {
         } else if (strncmp(word, "--script=", 9) == 0 && word[9] != '\0') {
             script_path = word + 9;
         } else if (number_option(word, "--scale=", scale) || number_option(word, "--speed=", speed)) {
+        } else if (machine_choice_option(word)) {
         } else if (strcmp(word, "--headless") == 0) {
             headless = true;
         } else if (strcmp(word, "--full-screen") == 0) {
@@ -72,6 +74,7 @@ int main(int argc, char** argv) {
             fprintf(stderr,
                     PROGRAM_NAME ": unknown option %s\n"
                     "usage: " PROGRAM_NAME " [--script=FILE] [--headless] [--speed=N] [--scale=N] [--full-screen] "
+                    "[--machine=atom|classic] [--seed=N] "
                     "[options, files and profile labels]\n",
                     word);
             return 2;
