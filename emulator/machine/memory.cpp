@@ -10,6 +10,7 @@
 #include "emulator/machine/keyboard.h"
 #include "emulator/machine/video.h"
 #include "emulator/pc/pc.h"
+#include "emulator/pc/vdg_display.h"
 
 uint8_t atom_memory[0x10000];
 uint8_t eprom_banks[EPROM_BANK_COUNT * EPROM_BANK_SIZE];
@@ -93,9 +94,7 @@ static void write_port_a(uint8_t value) {
     atom_memory[0xB000] = value;
     if (((old ^ value) & 0xF0) == 0) return;
     select_vdg_mode(value >> 4);
-    // The new mode starts on a blank screen; the program's next writes to
-    // video memory bring the picture back.
-    if (!screen80_active) bios_set_video_mode(4);
+    vdg_show_mode_change();
 }
 
 static void select_bank(uint8_t value) {
@@ -191,4 +190,6 @@ void reset_machine_state() {
     text_attribute = 0x07;
     select_vdg_mode(0);
     screen80_active = true;
+    vdg_css = false;
+    vdg_display.active.store(false);
 }

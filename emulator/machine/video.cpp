@@ -1,16 +1,20 @@
 // The Atom's 6847 picture drawn byte by byte into CGA mode-4 memory, and the
 // switch between that picture and the PC's 80-column text screen.  The
-// 256x192 picture sits at pixel (32, 4) of the 320x200 CGA screen.
+// 256x192 picture sits at pixel (32, 4) of the 320x200 CGA screen.  The
+// atom model draws the 6847's own colours into the VDG display instead.
 #include "emulator/machine/video.h"
 
 #include <cstring>
 
+#include "emulator/machine/machine_model.h"
 #include "emulator/machine/memory.h"
 #include "emulator/pc/pc.h"
+#include "emulator/pc/vdg_display.h"
 
 bool screen80_active = true;   // the PC starts on its text screen
 uint8_t vdg_mode;
 uint16_t video_end = 0x8200;
+bool vdg_css;
 uint8_t saved_text_screen[PC_TEXT_BYTES];
 uint8_t saved_cursor_column, saved_cursor_row;
 
@@ -150,8 +154,99 @@ static void draw_graphics_byte(const VdgModeRow& mode, unsigned offset, uint8_t 
     }
 }
 
+// --- The atom model: the 6847 as the Atom wires it ------------------------
+// Bits 7-4 of B000 are GM2 GM1 GM0 A/G, so every even mode is the text
+// screen; in a character byte bit 6 drives A/S and INT/EXT (semigraphics
+// 6) and bit 7 INV, which semigraphics 6 takes as its colour bit C1.  Port
+// C bit 3 is CSS.  Facts from the MC6847 data sheet (modes, colour tables,
+// the 5x7 characters in rows 3-9 of their 8x12 box) and the Atom's circuit.
+
+static void draw_vdg_text(unsigned offset, uint8_t value) {
+    if (offset >= 0x200) return;
+    int column = offset & 0x1F, row = (offset >> 5) & 0x0F;
+    uint8_t lit, unlit;
+    if (value & 0x40) {   // semigraphics 6: colour from CSS, C1 = bit 7, C0 = bit 6 (= 1)
+        lit = uint8_t((vdg_css ? VDG_BUFF : VDG_GREEN) + (value >> 6));
+        unlit = VDG_BLACK;
+    } else {
+        lit = vdg_css ? VDG_ORANGE : VDG_GREEN;
+        unlit = vdg_css ? VDG_DARK_ORANGE : VDG_DARK_GREEN;
+        if (value & 0x80) {
+            uint8_t swap = lit;
+            lit = unlit;
+            unlit = swap;
+        }
+    }
+    for (int line = 0; line < 12; line++) {
+        uint8_t* out = &vdg_display.pixels[12 * row + line][8 * column];
+        for (int pixel = 0; pixel < 8; pixel++) {
+            bool on;
+            if (value & 0x40) {
+                int band_shift = 4 - 2 * (line / 4);
+                on = value & (pixel < 4 ? 2 : 1) << band_shift;
+            } else {
+                on = line >= 3 && line <= 9 && pixel >= 2 && pixel <= 6 &&
+                     (character_rows[value & 0x3F][line - 3] & (0x10 >> (pixel - 2)));
+            }
+            out[pixel] = on ? lit : unlit;
+        }
+    }
+}
+
+static void draw_vdg_graphics(const VdgModeRow& mode, unsigned offset, uint8_t value) {
+    int row = offset / mode.bytes_per_row, column = offset % mode.bytes_per_row;
+    uint8_t colours[8];
+    int count;
+    if (mode.kind == DRAW_TWO_COLOUR) {
+        for (int i = 0; i < 8; i++) colours[i] = (value >> (7 - i)) & 1 ? (vdg_css ? VDG_BUFF : VDG_GREEN) : VDG_BLACK;
+        count = 8;
+    } else {
+        for (int i = 0; i < 4; i++) colours[i] = uint8_t((vdg_css ? VDG_BUFF : VDG_GREEN) + ((value >> (6 - 2 * i)) & 3));
+        count = 4;
+    }
+    int x0 = column * count * mode.width;
+    for (int line = 0; line < mode.lines; line++) {
+        uint8_t* out = &vdg_display.pixels[mode.lines * row + line][x0];
+        for (int i = 0; i < count; i++)
+            for (int w = 0; w < mode.width; w++) *out++ = colours[i];
+    }
+}
+
+static void draw_vdg_byte(unsigned offset, uint8_t value) {
+    if (current_mode->kind == DRAW_TEXT) draw_vdg_text(offset, value);
+    else if (current_mode->kind != DRAW_NOTHING) draw_vdg_graphics(*current_mode, offset, value);
+}
+
+// The whole picture from video memory, as the 6847 reads it every field.
+static void vdg_redraw() {
+    vdg_display.border = current_mode->kind == DRAW_TEXT ? VDG_BLACK : vdg_css ? VDG_BUFF : VDG_GREEN;
+    for (uint32_t address = 0x8000; address < video_end; address++)
+        draw_vdg_byte(address - 0x8000u, atom_memory[address]);
+    pc_video.generation.fetch_add(1, std::memory_order_release);
+}
+
+void vdg_set_css(bool css) {
+    if (css == vdg_css) return;
+    vdg_css = css;
+    if (machine_model == MACHINE_ATOM && !screen80_active) vdg_redraw();
+}
+
+void vdg_show_mode_change() {
+    if (screen80_active) return;
+    // The classic model starts the new mode on a blank screen, and the
+    // program's next writes to video memory bring the picture back; the
+    // 6847 shows what video memory holds at once.
+    if (machine_model == MACHINE_ATOM) vdg_redraw();
+    else bios_set_video_mode(4);
+}
+
 void draw_video_byte(uint16_t address, uint8_t value) {
     unsigned offset = address - 0x8000u;
+    if (machine_model == MACHINE_ATOM) {
+        draw_vdg_byte(offset, value);
+        pc_video.generation.fetch_add(1, std::memory_order_release);
+        return;
+    }
     switch (current_mode->kind) {
     case DRAW_TEXT:
         draw_text_byte(offset, value);
@@ -168,7 +263,9 @@ void draw_video_byte(uint16_t address, uint8_t value) {
 
 void select_vdg_mode(uint8_t mode) {
     vdg_mode = mode & 0x0F;
-    current_mode = &vdg_modes[vdg_mode];
+    // With A/G low the 6847 shows characters whatever GM2-GM0 say.
+    bool atom_text = machine_model == MACHINE_ATOM && !(vdg_mode & 1);
+    current_mode = &vdg_modes[atom_text ? 0 : vdg_mode];
     video_end = current_mode->end;
 }
 
@@ -183,9 +280,15 @@ void set_screen_mode(int mode) {
         if (screen80_active) save_text_screen();
         bios_set_video_mode(4);
         screen80_active = false;
+        if (machine_model == MACHINE_ATOM) {
+            vdg_display.active.store(true, std::memory_order_relaxed);
+            vdg_redraw();
+            return;
+        }
         for (uint32_t address = 0x8000; address < 0x9800; address++)
             write_byte(uint16_t(address), read_byte(uint16_t(address)));
     } else if (mode == 1) {
+        vdg_display.active.store(false, std::memory_order_relaxed);
         bios_set_video_mode(3);
         memcpy(pc_video.ram, saved_text_screen, PC_TEXT_BYTES);
         bios_set_cursor(saved_cursor_column, saved_cursor_row);

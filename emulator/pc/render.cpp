@@ -8,6 +8,7 @@
 #include "emulator/pc/pc.h"
 #include "emulator/pc/program_name.h"
 #include "emulator/pc/psf_font.h"
+#include "emulator/pc/vdg_display.h"
 
 // RGBI as the IBM colour monitor shows it: colour 6 is brown, because the
 // monitor halves the green of dark yellow.
@@ -92,11 +93,36 @@ static void render_graphics(uint32_t* pixels) {
     }
 }
 
+// The 6847's colours on an NTSC monitor, approximately as measured from a
+// decoded 6847 picture (the dark backgrounds are the chip's "dark green"
+// and "dark orange" of its characters).
+static const uint32_t vdg_colours[VDG_COLOURS] = {
+    0x30D200, 0xC1E500, 0x4C3AB4, 0x9A3236, 0xBFC8AD, 0x41AF71, 0xC84EF0, 0xD47F00,
+    0x0A0A0A, 0x003400, 0x3F1400,
+};
+
+// The atom model's picture, doubled as the CGA picture is: 256 x 192 at
+// (64, 8) of the 640 x 400, the border colour around it.
+static void render_vdg(uint32_t* pixels) {
+    const uint32_t border = vdg_colours[vdg_display.border % VDG_COLOURS];
+    for (int i = 0; i < RENDER_WIDTH * RENDER_HEIGHT; ++i) pixels[i] = border;
+    for (int y = 0; y < VDG_HEIGHT; ++y) {
+        uint32_t* out = pixels + (8 + 2 * y) * RENDER_WIDTH + 64;
+        for (int x = 0; x < VDG_WIDTH; ++x) {
+            const uint32_t rgb = vdg_colours[vdg_display.pixels[y][x] % VDG_COLOURS];
+            out[2 * x] = out[2 * x + 1] = rgb;
+            out[RENDER_WIDTH + 2 * x] = out[RENDER_WIDTH + 2 * x + 1] = rgb;
+        }
+    }
+}
+
 void render_pc_screen(uint32_t* pixels, bool cursor_visible, bool blink_visible) {
     // The emulator thread keeps writing while this reads, as the CRT
     // controller reads RAM the CPU writes; a torn frame is redrawn on the
     // next generation change.
-    if (pc_video.mode == 4)
+    if (pc_video.mode == 4 && vdg_display.active.load(std::memory_order_relaxed))
+        render_vdg(pixels);
+    else if (pc_video.mode == 4)
         render_graphics(pixels);
     else
         render_text(pixels, cursor_visible, blink_visible);

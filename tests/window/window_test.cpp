@@ -327,9 +327,10 @@ class WindowTest : public ::testing::Test {
 };
 
 TEST_F(WindowTest, ShowsBothScreensTakesKeysAndClosesCleanly) {
+    // The classic model's screens and printer port (the window's default is the atom model).
     PsfFont font;
     ASSERT_TRUE(load_default_console_font(16, &font));
-    start_vandor({"--scale=1", "-pprinted.txt"});
+    start_vandor({"--scale=1", "--machine=classic", "-pprinted.txt"});
     if (HasFatalFailure()) return;
     std::string last;
     auto read_text = [&](const Capture& shot) { return text_screen(shot, font); };
