@@ -62,12 +62,22 @@ unsigned single_digit(char c)
     return d >= 0 ? static_cast<unsigned>(d) : static_cast<unsigned>(c) & 15;
 }
 
+// A table name cut to fit would read some other table.
+void set_table_name(const char* name)
+{
+    if (strlen(name) >= sizeof opt.table_name) {
+        printf("plex: table name too long (max %d characters): %s\n", TEXT_SIZE - 1, name);
+        fatal(3, nullptr);
+    }
+    snprintf(opt.table_name, sizeof opt.table_name, "%s", name);
+}
+
 void process_option(const char* word)
 {
     char c = word[1];
     const char* rest = word + 2;
     if (c >= '0' && c <= '9') {
-        snprintf(opt.table_name, sizeof opt.table_name, "%s", word + 1);
+        set_table_name(word + 1);
         load_table(opt.table_name);
         return;
     }
@@ -77,7 +87,7 @@ void process_option(const char* word)
     }
     switch (c >= 'A' && c <= 'Z' ? c + 32 : c) {
     case 't':
-        snprintf(opt.table_name, sizeof opt.table_name, "%s", rest);
+        set_table_name(rest);
         load_table(opt.table_name);
         break;
     case 'a': opt.strict = *rest ? read_hex(rest) : 255; break;
@@ -97,6 +107,15 @@ void process_option(const char* word)
         break;
     case 'h': opt.hex_table = 1; break;
     case 'i': opt.ignore_case = 1; break;
+    case 'k':
+        // The name is taken when the file names are known (base name + .d).
+        if (strlen(rest) >= sizeof opt.deps_name) {
+            printf("plex: file name too long (max %d characters): %s\n", TEXT_SIZE - 1, rest);
+            fatal(3, nullptr);
+        }
+        opt.deps_file = 1;
+        snprintf(opt.deps_name, sizeof opt.deps_name, "%s", rest);
+        break;
     case 'l':
         opt.label_table = 1;
         for (const char* p = rest; *p; p++) {
@@ -105,6 +124,7 @@ void process_option(const char* word)
         }
         break;
     case 'm': opt.object_format = 1; break;
+    case 'n': opt.no_banner = 1; break;
     case 'o':
         if (*rest) opt.bytes_per_record = static_cast<int>(read_hex(rest) & 0xFFFF);
         break;
@@ -124,6 +144,8 @@ void process_option(const char* word)
         }
         break;
     case 's': opt.symbol_file = 1; break;
+    case 'u': opt.unix_errors = 1; break;
+    case 'v': opt.notation_warnings = 1; break;
     case 'x': opt.class_mask = *rest ? single_digit(*rest) : 255; break;
     case 'z': opt.trace = 1; break;
     default: printf("plex: unknown option flag = %s\n", word); break;
@@ -153,20 +175,10 @@ void options_reset()
     opt.read_buffer_size = 2048;
 }
 
-// An output file that is the main source under any of its names would wipe
-// the source out (the object and listing before it is even read), so it is
-// never written.
-bool names_the_source(const char* name)
-{
-    struct stat source, output;
-    if (stat(run.file_names[0], &source) != 0 || stat(name, &output) != 0) return false;
-    if (source.st_dev != output.st_dev || source.st_ino != output.st_ino) return false;
-    printf("plex: %s is the source file, not written over\n", name);
-    return true;
-}
-
 void fatal(int status, const char* message)
 {
+    // Whatever stops the run, the files it was writing stay as they were.
+    outputs_discard();
     if (message) fputs(message, stdout);
     fflush(stdout);
     exit(status);
@@ -260,8 +272,10 @@ int plex_main(int argc, char** argv)
             files.push_back(words[i]);
         }
     }
-    printf("%s  Version 2.8.3, December, 1990.\n", tab.header_title);
-    printf("Table-driven cross assembler of the vandor Acorn Atom tool set.\n");
+    if (!opt.no_banner) {
+        printf("%s  Version 2.8.3, December, 1990.\n", tab.header_title);
+        printf("Table-driven cross assembler of the vandor Acorn Atom tool set.\n");
+    }
     if (files.empty()) {
         printf("plex: No files specified.\n");
         for (const char* line : usage_lines) fputs(line, stdout);
@@ -287,17 +301,40 @@ int plex_main(int argc, char** argv)
         }
         snprintf(run.file_names[i], sizeof run.file_names[i], "%s", name.c_str());
     }
+    if (opt.deps_file && !opt.deps_name[0]) {
+        std::string name = base + ".d";
+        if (name.size() >= sizeof opt.deps_name) {
+            printf("plex: file name too long (max %d characters): %s\n", TEXT_SIZE - 1, name.c_str());
+            fatal(3, nullptr);
+        }
+        snprintf(opt.deps_name, sizeof opt.deps_name, "%s", name.c_str());
+    }
 
-    for (int i = 1; i < 5; i++)
-        if (names_the_source(run.file_names[i])) fatal(3, nullptr);
+    // The source is opened once first, so that no output is made before it
+    // is known to exist and to be none of them (a piped source is read here
+    // and kept for both passes).
+    LineReader* source = open_source(run.file_names[0]);
+    if (!source) {
+        report_open_failure(run.file_names[0]);
+        printf("plex: source file open error on %s\n", run.file_names[0]);
+        fatal(3, nullptr);
+    }
+    reader_close(source);
+    std::vector<int> written = {OUT_OBJECT, OUT_LISTING};
+    if (opt.deps_file) written.push_back(OUT_DEPS);
+    if (!outputs_safe(written.data(), static_cast<int>(written.size()))) fatal(3, nullptr);
+    for (int role : {OUT_EXPORT, OUT_SYMBOL})
+        if (!outputs_safe(&role, 1)) fatal(3, nullptr);
 
-    run.object = fopen(run.file_names[1], "wb");
+    run.object = output_open(OUT_OBJECT, "wb");
     if (!run.object) {
+        report_open_failure(run.file_names[1]);
         printf("plex: object file open error on %s\n", run.file_names[1]);
         fatal(3, nullptr);
     }
-    run.listing = fopen(run.file_names[2], "w");
+    run.listing = output_open(OUT_LISTING, "w");
     if (!run.listing) {
+        report_open_failure(run.file_names[2]);
         printf("plex: list   file open error on %s\n", run.file_names[2]);
         fatal(3, nullptr);
     }
@@ -306,17 +343,28 @@ int plex_main(int argc, char** argv)
     setvbuf(run.object, nullptr, _IOFBF, 65536);
 
     assemble_pass(1);
-    printf("plex: pass 1 complete.\n");
+    // Pass 1 has met every INCLUDE and SYM: none of the outputs may be one
+    // of the files read.
+    if (opt.symbol_file) written.push_back(OUT_SYMBOL);
+    if (!outputs_safe(written.data(), static_cast<int>(written.size()))) fatal(3, nullptr);
+    if (!opt.no_banner) printf("plex: pass 1 complete.\n");
     assemble_pass(2);
     write_results(0);
-    printf("plex: pass 2 complete.\n");
+    if (!opt.no_banner) printf("plex: pass 2 complete.\n");
     char line[64];
     snprintf(line, sizeof line, "plex: Number of errors = %d\n", run.errors);
-    write_console(line);
+    if (!opt.no_banner) write_console(line);
     write_listing(line);
     close_output(run.object, run.file_names[1]);
     close_output(run.listing, run.file_names[2]);
     run.object = run.listing = nullptr;
+    if (opt.deps_file) write_dependency_file();
+
+    // Pass 2 may have read other files (an INCLUDE under a condition).
+    if (exported_count > 0) written.push_back(OUT_EXPORT);
+    int status = run.write_failed ? 3 : run.errors ? 1 : 0;
+    if (!outputs_safe(written.data(), static_cast<int>(written.size()))) status = 3;
+    status = outputs_commit(status);
 
     if (opt.statistics) {
         struct timespec t1;
@@ -330,6 +378,5 @@ int plex_main(int argc, char** argv)
         printf("Elapsed time = %d secs  lines = %d   lines/sec = %ld\n", secs, run.line_number, rate);
     }
     fflush(stdout);
-    if (run.write_failed) return 3;
-    return run.errors ? 1 : 0;
+    return status;
 }

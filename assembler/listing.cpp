@@ -81,7 +81,8 @@ void report_error(const char* message, const char* detail, const char* file, int
     char line[4 * TEXT_SIZE];  // message, detail and file name, each up to a work buffer
     if (file && file[0]) snprintf(line, sizeof line, "plex: %s %s Line %04d in %s\n", message, part, run.line_number, file);
     else snprintf(line, sizeof line, "plex: %s %s Line %04d\n", message, part, run.line_number);
-    write_console(line);
+    if (opt.unix_errors) report_unix_style("error", message, part, file);
+    else write_console(line);
     write_listing(line);
 }
 
@@ -254,6 +255,7 @@ void close_output(FILE* f, const char* name)
 {
     if (!f) return;
     bool failed = ferror(f) != 0;
+    output_closed(f);
     if (fclose(f) != 0) failed = true;
     if (failed) {
         printf("plex: write error on %s\n", name);
@@ -263,10 +265,10 @@ void close_output(FILE* f, const char* name)
 
 void write_export_file()
 {
-    if (names_the_source(run.file_names[3])) return;
-    FILE* f = fopen(run.file_names[3], "w");
+    FILE* f = output_open(OUT_EXPORT, "w");
     if (!f) {
         printf("plex: export file open error on %s\n", run.file_names[3]);
+        run.write_failed = 1;
         return;
     }
     for (int i = 0; i < label_count; i++)
@@ -277,10 +279,10 @@ void write_export_file()
 
 void write_symbol_file()
 {
-    if (names_the_source(run.file_names[4])) return;
-    FILE* f = fopen(run.file_names[4], "w");
+    FILE* f = output_open(OUT_SYMBOL, "w");
     if (!f) {
         printf("plex: symbol file open error on %s\n", run.file_names[4]);
+        run.write_failed = 1;
         return;
     }
     for (int i = 0; i < label_count; i++) {

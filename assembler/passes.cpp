@@ -257,6 +257,7 @@ void pass2_step(Statement* st, const char* list_text, const char* skip_text)
     }
 
     list_statement(run.line_number, run.lc, st->byte_count, list_text, ' ');
+    notation_check(st);
 
     bool assigns = st->kind == ST_DIRECTIVE && !st->error && (st->directive == D_EQU || st->directive == D_SET);
     if (st->label[0] && !assigns) {
@@ -314,6 +315,17 @@ void assemble_line(char* line)
     }
 }
 
+// The line is assembled up to the NUL, as C strings end there; what
+// follows is lost, so that is said, also inside a skipped block.
+static void nul_in_line()
+{
+    if (run.pass != 2) return;
+    int skipping = run.skipping;
+    run.skipping = 0;
+    report_error("NUL byte in line, text after it ignored.", "", run.current_file, 1);
+    run.skipping = skipping;
+}
+
 void read_source_file(const char* name)
 {
     if (opt.trace && run.pass == 1) {
@@ -322,11 +334,14 @@ void read_source_file(const char* name)
     }
     LineReader* r = open_source(name);
     if (!r) {
+        report_open_failure(name);
         printf("plex: source file open error on %s\n", name);
         fatal(3, nullptr);
     }
+    // The name found (beside the including file, when found there), so
+    // that error lines and the INCLUDEs inside it go by where it is.
     char file_name[TEXT_SIZE];
-    snprintf(file_name, sizeof file_name, "%s", name);
+    snprintf(file_name, sizeof file_name, "%s", opened_name);
     const char* outer_file = run.current_file;
     run.current_file = file_name;
     run.depth++;
@@ -334,8 +349,10 @@ void read_source_file(const char* name)
     run.line_number = 0;
     run.skipping = 0;
     char line[MAX_LINE + 2];
-    while (reader_next(r, line)) {
+    int length;
+    while ((length = reader_next(r, line)) > 0) {
         run.line_number = ++counter;
+        if (strlen(line) < static_cast<size_t>(length)) nul_in_line();
         assemble_line(line);
         run.current_file = file_name;
     }

@@ -15,6 +15,7 @@ constexpr int MAX_ARGS = 31;           // BYTE and WORD arguments
 constexpr int MAX_MACRO_PARAMS = 10;
 constexpr int MAX_WILD_ARGS = 8;       // argument texts kept per instruction
 constexpr int TEXT_SIZE = 512;         // work buffers: room for any line plus margin
+constexpr int MAX_PIPED_SOURCE = 16 << 20;   // bytes of a main source read from a pipe
 
 // ---- run settings from the option flags ----
 struct AsmOptions {
@@ -38,6 +39,11 @@ struct AsmOptions {
     int read_buffer_size;
     int trace;
     int statistics;
+    int no_banner;            // -n: no banner and no progress lines
+    int unix_errors;          // -u: errors as file:line: error: text on stderr
+    int notation_warnings;    // -v: warn of notations foreign to the Atom's
+    int deps_file;            // -k: write a make dependency file
+    char deps_name[TEXT_SIZE];
 };
 
 struct RunState {
@@ -118,15 +124,43 @@ extern int macro_count;
 // driver
 int plex_main(int argc, char** argv);
 void fatal(int status, const char* message);
-// True, after saying so, when name is the main source file itself.
-bool names_the_source(const char* name);
 void options_reset();
 
 // source reader
 struct LineReader;
-LineReader* reader_open(const char* name);
-int reader_next(LineReader* r, char* line);   // 1 with a line, 0 at the end
+struct stat;
+LineReader* reader_open(const char* name);    // regular files only
+// A reader over a text kept by the caller (a source read from a pipe).
+LineReader* reader_open_memory(const char* text, size_t size, const struct stat* info);
+int reader_next(LineReader* r, char* line);   // the line's length, 0 at the end
 void reader_close(LineReader* r);
+int reader_stat(LineReader* r, struct stat* info);   // the identity of the file read
+extern int reader_not_regular;                 // the last reader_open met no regular file
+// After open_source: the name for messages (the file beside the including
+// one when found there) and the path that was opened.
+extern char opened_name[TEXT_SIZE];
+extern char opened_path[TEXT_SIZE];
+// Says why the last open failed, when "open error" alone would not.
+void report_open_failure(const char* name);
+
+// inputs and outputs: no output replaces a file read, all are renamed into
+// place at the end (output_files.cpp)
+enum InputRole { INPUT_SOURCE, INPUT_INCLUDE, INPUT_TABLE };
+enum OutputRole { OUT_OBJECT = 1, OUT_LISTING, OUT_EXPORT, OUT_SYMBOL, OUT_DEPS, OUT_COUNT };
+void inputs_note(LineReader* r, const char* path, int role);
+// The make rule "object: source includes table" and an empty rule for each
+// file but the source, so that a removed INCLUDE file does not stop make.
+void write_dependency_file();
+const char* output_name(int role);
+// False, after saying why, when one of the outputs is a file read or two are one file.
+bool outputs_safe(const int* roles, int n);
+FILE* output_open(int role, const char* mode);
+void output_closed(FILE* f);
+// Renames what the status allows (object, export, symbol and dependency
+// files at 0, the listing at 0 or 1), removes the rest; the new status.
+int outputs_commit(int status);
+void outputs_discard();
+void outputs_reset();
 void read_source_file(const char* name);
 void assemble_pass(int pass);                  // driver: one pass from the first statement
 void write_results(uint64_t max_block_bytes);  // driver: outputs after pass 2 (0: no limit)
@@ -182,6 +216,10 @@ void object_write_trailer();
 
 // listing and messages
 void report_error(const char* message, const char* detail, const char* file, int pass2_only);
+// "file:line: kind: message detail" on standard error, as compilers write (-u).
+void report_unix_style(const char* kind, const char* message, const char* detail, const char* file);
+// A warning (-v): on the console and in the listing, never counted as an error.
+void report_warning(const char* text);
 void write_console(const char* text);
 void write_listing(const char* text);
 void new_page();

@@ -1,6 +1,7 @@
 // plex line reader: one read buffer per open file, carriage returns
 // dropped, Ctrl-Z ends the file, lines of at most 256 bytes.  A last line
-// without a line feed is still a line.
+// without a line feed is still a line.  Only regular files are read; a
+// source from a pipe is read by the caller once and served from memory.
 #include "assembler/plex.h"
 
 #include <cerrno>
@@ -11,35 +12,62 @@
 #include <unistd.h>
 
 struct LineReader {
-    int fd;
+    int fd;                   // -1 for a text kept in memory
     char* buffer;
     int size;
     int fill;
     int pos;
     int at_end;
+    struct stat info;         // the file's identity, for the output checks
 };
+
+int reader_not_regular;
 
 LineReader* reader_open(const char* name)
 {
-    int fd = open(name, O_RDONLY);
+    reader_not_regular = 0;
+    // Non-blocking, so that a FIFO with no writer is refused rather than waited for.
+    int fd = open(name, O_RDONLY | O_NONBLOCK);
     if (fd < 0) return nullptr;
-    // A directory opens for reading on Linux but holds no lines: it is not a source.
+    // A directory, a device or a FIFO holds no source to read twice (and
+    // /dev/zero no end): only regular files are read.
     struct stat info;
-    if (fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         close(fd);
-        errno = EISDIR;
+        reader_not_regular = 1;
+        errno = S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
         return nullptr;
     }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     LineReader* r = static_cast<LineReader*>(calloc(1, sizeof(LineReader)));
     if (!r) fatal(2, "plex: Cannot malloc for read buffer");
     r->fd = fd;
     r->size = opt.read_buffer_size > 0 ? opt.read_buffer_size : 2048;
+    r->info = info;
     return r;
+}
+
+LineReader* reader_open_memory(const char* text, size_t size, const struct stat* info)
+{
+    LineReader* r = static_cast<LineReader*>(calloc(1, sizeof(LineReader)));
+    if (!r) fatal(2, "plex: Cannot malloc for read buffer");
+    r->fd = -1;
+    r->buffer = const_cast<char*>(text);
+    r->size = r->fill = static_cast<int>(size);
+    r->info = *info;
+    return r;
+}
+
+int reader_stat(LineReader* r, struct stat* info)
+{
+    if (!r) return -1;
+    *info = r->info;
+    return 0;
 }
 
 static int refill(LineReader* r)
 {
-    if (r->at_end) return 0;
+    if (r->at_end || r->fd < 0) return 0;
     if (!r->buffer) {
         r->buffer = static_cast<char*>(malloc(static_cast<size_t>(r->size)));
         if (!r->buffer) fatal(2, "plex: Cannot malloc for read buffer");
@@ -84,7 +112,7 @@ int reader_next(LineReader* r, char* line)
                 if (feed) {
                     r->pos = static_cast<int>(stop - r->buffer);
                     line[n] = 0;
-                    return 1;
+                    return n;
                 }
                 r->pos = r->fill;
                 continue;
@@ -103,20 +131,22 @@ int reader_next(LineReader* r, char* line)
             if (c == '\n') {
                 r->pos = static_cast<int>(p - r->buffer);
                 line[n] = 0;
-                return 1;
+                return n;
             }
         }
         r->pos = r->fill;
     }
 done:
     line[n] = 0;
-    return n > 0;
+    return n;
 }
 
 void reader_close(LineReader* r)
 {
     if (!r) return;
-    close(r->fd);
-    free(r->buffer);
+    if (r->fd >= 0) {
+        close(r->fd);
+        free(r->buffer);
+    }
     free(r);
 }

@@ -35,3 +35,5 @@ struct Statement {
 int parse_statement(const char* text, Statement* st, int* line_done);
 void pass1_step(Statement* st);
 void pass2_step(Statement* st, const char* list_text, const char* skip_text);
+// Pass 2, with -v: warns of numbers written in another assembler's notation.
+void notation_check(const Statement* st);

@@ -3,6 +3,7 @@
 // of the mnemonic, and applies the table's own settings.
 #include "assembler/plex.h"
 
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -193,21 +194,33 @@ void load_table(const char* name)
     tab.unit = 1;
     tab.wildcard = '*';
 
-    char path[PATH_MAX + 2 * TEXT_SIZE];
+    char path[2 * PATH_MAX + 2 * TEXT_SIZE];
     char file[TEXT_SIZE + 16];
     snprintf(file, sizeof file, "plex%s.tab", name);
+    // Set and not empty: the tables are there and nowhere else, so a wrong
+    // PLEXTABS is an error rather than some other table.  An empty value
+    // counts as unset, as for PLEXOPTS.
     const char* dir = getenv("PLEXTABS");
-    if (dir) snprintf(path, sizeof path, "%s/plex%s.tab", dir, name);
-    else snprintf(path, sizeof path, "plex%s.tab", name);
+    if (dir && !*dir) dir = nullptr;
+    int n = dir ? snprintf(path, sizeof path, "%s/plex%s.tab", dir, name) : snprintf(path, sizeof path, "plex%s.tab", name);
+    if (n >= static_cast<int>(sizeof path)) {
+        printf("plex: table file name too long: %s\n", path);
+        fatal(3, nullptr);
+    }
     LineReader* r = reader_open(path);
-    if (!r) {
+    if (!r && !dir && errno == ENOENT) {
         char installed[2 * PATH_MAX + 2 * TEXT_SIZE];
-        if (installed_table_path(file, installed, sizeof installed)) r = reader_open(installed);
+        if (installed_table_path(file, installed, sizeof installed)) {
+            r = reader_open(installed);
+            if (r) snprintf(path, sizeof path, "%s", installed);
+        }
     }
     if (!r) {
+        report_open_failure(path);
         printf("plex: table file open error on %s\n", path);
         fatal(3, nullptr);
     }
+    inputs_note(r, path, INPUT_TABLE);
     char line[MAX_LINE + 2];
     if (reader_next(r, line)) {
         char* q = strchr(line, '"');

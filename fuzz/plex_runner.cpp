@@ -111,6 +111,7 @@ void plex_reset()
     memset(memory_image, 0, 65536);
     labels_reset();
     macros_reset();
+    outputs_reset();
     memset(&lst, 0, sizeof lst);
     lst.codes = 1;
     snprintf(lst.title, sizeof lst.title, "%s", "Quorvane Incorporated.   ");

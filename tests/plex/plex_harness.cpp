@@ -125,3 +125,30 @@ std::string err(const std::string& message, const std::string& detail, int line,
     if (!file.empty()) s += " in " + file;
     return s;
 }
+
+std::string hex_table_bytes(const std::string& lst, size_t n)
+{
+    std::string bytes;
+    size_t count = 0;
+    bool in_table = false;
+    for (const std::string& l : split_lines(lst)) {
+        if (l.rfind("ADDR  00 01", 0) == 0) {
+            in_table = true;
+            continue;
+        }
+        if (!in_table || (!l.empty() && l[0] == '-')) continue;
+        if (l.size() < 6 || l[4] != ' ') break;   // the blank line after the table
+        for (size_t at = 6; at + 2 <= l.size() && count < n; at += 3, count++) {
+            if (!bytes.empty()) bytes += ' ';
+            bytes += l.substr(at, 2);
+        }
+    }
+    return bytes;
+}
+
+std::string emitted(const PlexRun& r, const std::string& expected)
+{
+    if (r.status == 0) return intel_bytes(r.obj);
+    if (!r.obj.empty()) return "(an object was written by a run with errors)";
+    return hex_table_bytes(r.lst, expected.empty() ? 0 : (expected.size() + 1) / 3);
+}

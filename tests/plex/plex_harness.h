@@ -27,6 +27,13 @@ std::string read_file(const std::string& path);
 std::vector<std::string> split_lines(const std::string& text);
 // Concatenated data bytes of the Intel hex records, as "A9 41 ..." text.
 std::string intel_bytes(const std::string& obj);
+// The first n bytes of the -h hex table at the end of a listing, as
+// "A9 41 ..." text: the bytes of a run with errors, which writes no object.
+std::string hex_table_bytes(const std::string& lst, size_t n);
+// The bytes a run assembled, checked against `expected`: the object's
+// records after a clean run; after errors, when no object may be written,
+// the first bytes of the -h hex table (the run needs -h).
+std::string emitted(const PlexRun& r, const std::string& expected);
 // Lines of the console output that start with "plex: " and are assembly errors.
 std::vector<std::string> error_lines(const std::string& out);
 // Value of a label in a -ll label table, or -1 text when absent.

@@ -101,16 +101,16 @@ TEST(Driver, FatalConditions)
 
     // No output file may be the source itself, whatever name reaches it.
     const std::string source = "A NOP\n .SYM t.asm\n .END\n";
-    struct { const char* args; const char* source_file; int status; } over_source[] = {
-        {"-65 t.lst", "t.lst", 3},                        // the listing's derived name
-        {"-65 t.asm ./t.asm", "t.asm", 3},                // the object, by another spelling
-        {"-65 t.asm t.obj t.lst t.asm", "t.asm", 3},      // the export file
-        {"-65 t.asm", "t.asm", 0},                        // named by SYM: the symbols are not written
+    struct { const char* args; const char* source_file; } over_source[] = {
+        {"-65 t.lst", "t.lst"},                        // the listing's derived name
+        {"-65 t.asm ./t.asm", "t.asm"},                // the object, by another spelling
+        {"-65 t.asm t.obj t.lst t.asm", "t.asm"},      // the export file
+        {"-65 t.asm", "t.asm"},                        // named by SYM
     };
     for (const auto& c : over_source) {
         PlexRun r = plex_raw(c.args, {{c.source_file, source}});
-        EXPECT_EQ(r.status, c.status) << c.args << "\n" << r.out;
-        EXPECT_NE(r.out.find(" is the source file, not written over\n"), std::string::npos) << c.args;
+        EXPECT_EQ(r.status, 3) << c.args << "\n" << r.out;
+        EXPECT_NE(r.out.find(" is also an input (source file), not written over\n"), std::string::npos) << c.args;
         EXPECT_EQ(read_file(r.dir + "/" + c.source_file), source) << c.args;
     }
 }
@@ -135,8 +135,12 @@ TEST(Driver, TablesAreFoundThroughPlextabsTheCurrentDirectoryAndTheInstallation)
     EXPECT_EQ(viaenv.out, "plex: table file open error on tabs/plexQ.tab\n");
     PlexRun r = plex_raw("-tQ t.asm", {{"plexQ.tab", tab}, {"t.asm", " QQ\n .END\n"}});
     EXPECT_EQ(intel_bytes(r.obj), "42");
-    // The installed 6502 table is found from any directory, with or without PLEXTABS.
-    EXPECT_EQ(intel_bytes(plex(" NOP\n .END\n", "-65", {}, "PLEXTABS=/nonexistent").obj), "EA");
+    // Without PLEXTABS the installed 6502 table is found from any directory;
+    // with it, only there.
+    EXPECT_EQ(intel_bytes(plex(" NOP\n .END\n", "-65").obj), "EA");
+    PlexRun wrong = plex(" NOP\n .END\n", "-65", {}, "PLEXTABS=/nonexistent");
+    EXPECT_EQ(wrong.status, 3);
+    EXPECT_EQ(wrong.out, "plex: table file open error on /nonexistent/plex65.tab\n");
 }
 
 TEST(Driver, TraceAndStatistics)

@@ -2,6 +2,8 @@
 // sort by first character, SET, EXPORT, misaligned labels and the limit.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "plex_harness.h"
 
 namespace {
@@ -50,8 +52,8 @@ TEST(Labels, SortByFirstCharacterKeepsDefinitionOrder)
 
 TEST(Labels, SetNeedsAnExistingLabel)
 {
-    PlexRun r = plex("X = 1\nX .SET 2\n .BYTE X\nQ .SET 3\n .END\n");
-    EXPECT_EQ(intel_bytes(r.obj), "02");
+    PlexRun r = plex("X = 1\nX .SET 2\n .BYTE X\nQ .SET 3\n .END\n", "-65 -h");
+    EXPECT_EQ(hex_table_bytes(r.lst, 1), "02");
     EXPECT_EQ(error_lines(r.out), (std::vector<std::string>{err("label must pre-exist for SET.  Q", "", 4, "t.asm"),
                                                             err("Label must pre-exist for SET:", "Q", 4, "t.asm")}));
 }
@@ -68,6 +70,9 @@ TEST(Labels, ExportWritesTheExportFile)
 {
     PlexRun r = plex("X = 5\nYY NOP\n .EXPORT X\n .EXPORT YY\n .EXPORT X \\ blank before the comment\n .END\n");
     EXPECT_EQ(error_lines(r.out), (std::vector<std::string>{err("No such label:", "X ", 5, "t.asm")}));
+    // A run with errors writes no export file; a clean one does.
+    EXPECT_FALSE(std::filesystem::exists(r.dir + "/t.exp"));
+    r = plex("X = 5\nYY NOP\n .EXPORT X\n .EXPORT YY\n .EXPORT X\n .END\n");
     EXPECT_EQ(read_file(r.dir + "/t.exp"), "X                .EQU  $0005\nYY               .EQU  $0000\n");
 }
 
@@ -76,11 +81,11 @@ TEST(Labels, TheTableHoldsTwoThousandLabels)
     std::string src;
     for (int i = 1; i <= 2001; i++) src += "L" + std::to_string(i) + " = " + std::to_string(i) + "\n";
     src += " .WORD L2000,L2001\n .END\n";
-    PlexRun r = plex(src);
+    PlexRun r = plex(src, "-65 -h");
     EXPECT_EQ(error_lines(r.out), (std::vector<std::string>{err(kLabelOverflow, "MaxLab=2000", 2001, "t.asm"),
                                                             err("Label must pre-exist for SET:", "L2001", 2001, "t.asm"),
                                                             err("Label not found:", "L2001", 2002)}));
-    EXPECT_EQ(intel_bytes(r.obj), "D0 07 00 00");
+    EXPECT_EQ(hex_table_bytes(r.lst, 4), "D0 07 00 00");
 }
 
 TEST(Labels, SymbolFilesPlainAndAvsym)

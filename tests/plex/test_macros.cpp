@@ -40,9 +40,9 @@ TEST(Macros, ExpansionCases)
 
 TEST(Macros, OnlyTheFirstUseInALineIsReplaced)
 {
-    PlexRun r = plex("#DEFINE ONE 1\n .BYTE ONE,ONE+1\n .END\n");
+    PlexRun r = plex("#DEFINE ONE 1\n .BYTE ONE,ONE+1\n .END\n", "-65 -h");
     EXPECT_EQ(error_lines(r.out), (std::vector<std::string>{err("Label not found:", "ONE", 2)}));
-    EXPECT_EQ(intel_bytes(r.obj), "01 01");
+    EXPECT_EQ(emitted(r, "01 01"), "01 01");
 }
 
 TEST(Macros, ListingShowsExpandedLinesWithOptionE)
@@ -63,10 +63,10 @@ TEST(Macros, TheThousandthMacroIsStoredAndReportedAndLaterOnesRefused)
     std::string src;
     for (int i = 1; i <= 1001; i++) src += "#DEFINE M" + std::to_string(i) + " " + std::to_string(i % 200) + "\n";
     src += " .BYTE M1000\n .END\n";
-    PlexRun r = plex(src);
+    PlexRun r = plex(src, "-65 -h");
     EXPECT_EQ(error_lines(r.out), (std::vector<std::string>{err(kTooManyMacros, "MAXMACRO=1000", 1000),
                                                             err(kTooManyMacros, "MAXMACRO=1000", 1001)}));
-    EXPECT_EQ(intel_bytes(r.obj), "00");
+    EXPECT_EQ(emitted(r, "00"), "00");
 }
 
 } // namespace

@@ -152,14 +152,14 @@ TEST(Matching, PatternsAndModifierOperations)
     for (const MatchCase& c : cases) {
         std::string src = "ADDR = #12\nlo = #34\n .ORG #1000\n" + std::string(c.line) + "\n .END\n";
         // Errors are expected on line 4 for the statement itself.
-        PlexRun r = plex(src, c.args, {{"plexT.tab", test_table}});
+        PlexRun r = plex(src, std::string(c.args) + " -h", {{"plexT.tab", test_table}});
         std::vector<std::string> expected;
         for (std::string e : c.errors) {
             size_t at = e.find("Line 0003");
             if (at != std::string::npos) e.replace(at, 9, "Line 0004");
             expected.push_back(e);
         }
-        EXPECT_EQ(intel_bytes(r.obj), c.bytes) << c.line << "\n" << r.out;
+        EXPECT_EQ(emitted(r, c.bytes), c.bytes) << c.line << "\n" << r.out;
         EXPECT_EQ(error_lines(r.out), expected) << c.line;
         EXPECT_EQ(r.status, expected.empty() ? 0 : 1) << c.line;
     }

@@ -47,8 +47,10 @@ TEST(Object, RecordRunsFollowTheLocationCounter)
         EXPECT_EQ(r.obj, "") << c.args;
     }
     EXPECT_EQ(plex(" NOP\n .END\n", "-65 -b -o100").obj, "\xEA");
-    // Without END the last run is never written.
-    EXPECT_EQ(plex(" .ORG #10\n NOP\n").obj, ":00000001FF\r\n");
+    // Without END the run fails, and a failed run writes no object.
+    PlexRun no_end = plex(" .ORG #10\n NOP\n");
+    EXPECT_EQ(no_end.status, 1);
+    EXPECT_EQ(no_end.obj, "");
 }
 
 TEST(Object, BinaryAndContiguousBlocks)

@@ -38,8 +38,8 @@ TEST(Statements, SyntaxAndDataDirectives)
         {" .FOO\n", "", 1},
     };
     for (const BytesCase& c : cases) {
-        PlexRun r = plex(std::string(c.source) + " .END\n");
-        EXPECT_EQ(intel_bytes(r.obj), c.bytes) << c.source;
+        PlexRun r = plex(std::string(c.source) + " .END\n", "-65 -h");
+        EXPECT_EQ(emitted(r, c.bytes), c.bytes) << c.source;
         EXPECT_EQ(static_cast<int>(error_lines(r.out).size()) >= 1, c.errors > 0) << c.source << r.out;
     }
 }
@@ -48,12 +48,14 @@ TEST(Statements, AtMostThirtyOneByteArguments)
 {
     std::string args = "0";
     for (int i = 1; i < 33; i++) args += "," + std::to_string(i);
-    PlexRun r = plex(" .BYTE " + args + "\nAFTER NOP\n .END\n", "-65 -ll");
+    PlexRun r = plex(" .BYTE " + args + "\nAFTER NOP\n .END\n", "-65 -ll -h");
     // Each argument beyond the 31st is reported and dropped, in both passes.
     const std::string once = err("Maximum number of args exceeded.", "", 1);
     EXPECT_EQ(error_lines(r.out), (std::vector<std::string>{once, once, once, once}));
     EXPECT_EQ(long_label_value(r.lst, "AFTER"), "001F");
-    EXPECT_EQ(intel_bytes(r.obj).size(), 31u * 3 + 2);
+    EXPECT_EQ(r.obj, "");
+    EXPECT_EQ(hex_table_bytes(r.lst, 32).size(), 32u * 3 - 1);
+    EXPECT_EQ(hex_table_bytes(r.lst, 32).substr(30 * 3), "1E EA");
 }
 
 TEST(Statements, LabelFieldForms)
@@ -121,8 +123,8 @@ TEST(Statements, ConditionalsHaveNoNesting)
 
 TEST(Statements, IncludeReadsTheFileInPlace)
 {
-    PlexRun r = plex(" .BYTE 1\n .INCLUDE \"inc.asm\"\n .BYTE 3\n .END\n", "-65", {{"inc.asm", " .BYTE 2\n FOO\n"}});
-    EXPECT_EQ(intel_bytes(r.obj), "01 02 03");
+    PlexRun r = plex(" .BYTE 1\n .INCLUDE \"inc.asm\"\n .BYTE 3\n .END\n", "-65 -h", {{"inc.asm", " .BYTE 2\n FOO\n"}});
+    EXPECT_EQ(emitted(r, "01 02 03"), "01 02 03");
     EXPECT_EQ(error_lines(r.out),
               (std::vector<std::string>{err(kUnknownInstruction, "FOO", 2, "inc.asm")}));
     // The name loses the blanks kept before a comment, as DOS drops them,

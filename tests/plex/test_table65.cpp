@@ -3,6 +3,8 @@
 // independent assemblers, and zero page is chosen only where it exists.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <cstdio>
 #include <sstream>
 
@@ -174,8 +176,12 @@ TEST(Table65, AddressingModeChoicesAndInstructionClasses)
         {" JMP (#1234,X)", "-65 -x3", "7C 34 12", 0},
     };
     for (const Case65& c : cases) {
-        PlexRun r = plex("lo = #34\n .ORG #2000\n" + std::string(c.line) + "\n .END\n", c.args);
-        EXPECT_EQ(intel_bytes(r.obj), c.bytes) << c.line << " " << c.args;
+        // A run with errors writes no object: its bytes are read from the hex table.
+        PlexRun r = plex("lo = #34\n .ORG #2000\n" + std::string(c.line) + "\n .END\n", std::string(c.args) + " -h");
+        if (c.status == 0) EXPECT_EQ(intel_bytes(r.obj), c.bytes) << c.line << " " << c.args;
+        else EXPECT_EQ(r.obj, "") << c.line << " " << c.args;
+        size_t n = c.bytes[0] ? (strlen(c.bytes) + 1) / 3 : 0;
+        EXPECT_EQ(hex_table_bytes(r.lst, n), c.bytes) << c.line << " " << c.args;
         EXPECT_EQ(r.status, c.status) << c.line << " " << c.args << r.out;
     }
 }

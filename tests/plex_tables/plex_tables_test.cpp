@@ -238,15 +238,30 @@ TEST_P(CaseTest, ReportsAndEmits)
     const Case& c = GetParam();
     fs::path dir = work_dir();
     std::ofstream(dir / "case.asm") << c.source << " .END\n";
-    PlexRun run = run_plex(dir, std::string(c.options) + " -b case.asm case.bin case.lst");
+    PlexRun run = run_plex(dir, std::string(c.options) + " -b -h case.asm case.bin case.lst");
     if (*c.message) {
         EXPECT_EQ(run.status, 1) << run.output;
         EXPECT_NE(run.output.find(std::string("plex: ") + c.message), std::string::npos) << run.output;
         EXPECT_NE(run.output.find("Number of errors = 1"), std::string::npos) << run.output;
+        // A run with errors writes no object; the listing's hex table shows the bytes.
+        EXPECT_FALSE(fs::exists(dir / "case.bin"));
+        std::string listing = read_file(dir / "case.lst");
+        size_t want = std::string(c.bytes).empty() ? 0 : (std::string(c.bytes).size() + 1) / 3;
+        size_t table = listing.find("ADDR  00 01");
+        if (want == 0) return;   // nothing assembled: no hex table
+        ASSERT_NE(table, std::string::npos);
+        std::string shown;
+        std::istringstream rows(listing.substr(table));
+        std::string row;
+        std::getline(rows, row);
+        std::getline(rows, row);
+        while (shown.size() < 3 * want && std::getline(rows, row) && row.size() > 6)
+            shown += row.substr(6) + " ";
+        EXPECT_EQ(shown.substr(0, want ? 3 * want - 1 : 0), c.bytes);
     } else {
         EXPECT_EQ(run.status, 0) << run.output;
+        EXPECT_EQ(hex(read_file(dir / "case.bin")), c.bytes);
     }
-    EXPECT_EQ(hex(read_file(dir / "case.bin")), c.bytes);
 }
 
 INSTANTIATE_TEST_SUITE_P(Tables, CaseTest, testing::ValuesIn(cases),
