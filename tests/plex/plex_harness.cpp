@@ -38,8 +38,23 @@ static void write_file(const std::string& path, const std::string& text)
     f << text;
 }
 
+static PlexRun run_plex(const std::string& args, const std::vector<std::pair<std::string, std::string>>& files,
+                        const std::string& env, bool split);
+
 PlexRun plex_raw(const std::string& args, const std::vector<std::pair<std::string, std::string>>& files,
                  const std::string& env)
+{
+    return run_plex(args, files, env, false);
+}
+
+PlexRun plex_streams(const std::string& args, const std::vector<std::pair<std::string, std::string>>& files,
+                     const std::string& env)
+{
+    return run_plex(args, files, env, true);
+}
+
+static PlexRun run_plex(const std::string& args, const std::vector<std::pair<std::string, std::string>>& files,
+                        const std::string& env, bool split)
 {
     char tmpl[] = "/tmp/plex_test_XXXXXX";
     PlexRun r;
@@ -47,10 +62,11 @@ PlexRun plex_raw(const std::string& args, const std::vector<std::pair<std::strin
     scratch.dirs.push_back(r.dir);
     for (const auto& f : files) write_file(r.dir + "/" + f.first, f.second);
     std::string cmd = "cd " + r.dir + " && env -u PLEXOPTS -u PLEXTABS " + env + " " BIN_DIR "/plex " + args +
-                      " > out.txt 2>&1";
+                      (split ? " > out.txt 2> err.txt" : " > out.txt 2>&1");
     int st = system(cmd.c_str());
     r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
     r.out = read_file(r.dir + "/out.txt");
+    if (split) r.err = read_file(r.dir + "/err.txt");
     r.obj = read_file(r.dir + "/t.obj");
     r.lst = read_file(r.dir + "/t.lst");
     return r;

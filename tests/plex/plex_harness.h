@@ -11,6 +11,7 @@ struct PlexRun {
     std::string obj;          // t.obj
     std::string lst;          // t.lst
     std::string dir;
+    std::string err;          // standard error alone, from plex_streams
 };
 
 // Writes source to t.asm (plus any extra files, as name/content pairs) and
@@ -18,6 +19,10 @@ struct PlexRun {
 // (for example "PLEXOPTS='-g2'"); PLEXOPTS and PLEXTABS are cleared otherwise.
 PlexRun plex(const std::string& source, const std::string& args = "-65",
              const std::vector<std::pair<std::string, std::string>>& files = {}, const std::string& env = "");
+
+// As plex_raw, with standard output in `out` and standard error in `err`.
+PlexRun plex_streams(const std::string& args, const std::vector<std::pair<std::string, std::string>>& files = {},
+                     const std::string& env = "");
 
 // Runs "plex <args>" in a fresh scratch directory holding the given files.
 PlexRun plex_raw(const std::string& args, const std::vector<std::pair<std::string, std::string>>& files = {},
