@@ -125,6 +125,11 @@ TEST(Driver, WriteErrorsAreNotReportedAsSuccess)
     PlexRun sym = plex_raw("-65 -s t.asm t.obj t.lst t.exp /dev/full", {{"t.asm", "A NOP\n .END\n"}});
     EXPECT_EQ(sym.status, 3);
     EXPECT_NE(sym.out.find("plex: write error on /dev/full\n"), std::string::npos);
+    // A symbol or export file that cannot be made fails the run too.
+    PlexRun nodir = plex_raw("-65 -s t.asm t.obj t.lst nodir/t.exp nodir/t.sym", {{"t.asm", "A NOP\n .EXPORT A\n .END\n"}});
+    EXPECT_EQ(nodir.status, 3);
+    EXPECT_NE(nodir.out.find("plex: export file open error on nodir/t.exp\n"), std::string::npos);
+    EXPECT_NE(nodir.out.find("plex: symbol file open error on nodir/t.sym\n"), std::string::npos);
 }
 
 TEST(Driver, TablesAreFoundThroughPlextabsTheCurrentDirectoryAndTheInstallation)
