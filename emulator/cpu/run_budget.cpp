@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "emulator/cpu/run_control.h"
+#include "emulator/frontend/autostart.h"
 #include "emulator/frontend/script.h"
 #include "emulator/pc/host_keyboard.h"
 
@@ -26,12 +27,14 @@ std::chrono::steady_clock::time_point pace_base_time;
 constexpr uint32_t FREE_RUN_BUDGET = 1u << 30;
 constexpr uint32_t WINDOW_BUDGET = 20000;   // how soon a closed window is noticed
 constexpr uint32_t PACE_BUDGET = 2000;      // a few milliseconds of Atom time
+constexpr uint32_t AUTOSTART_BUDGET = 2000; // how soon the end of the boot is seen
 
 uint32_t next_budget() {
     uint64_t budget = FREE_RUN_BUDGET;
     if (host_kind == HOST_WINDOW) budget = WINDOW_BUDGET;
     if (speed_multiple != 0) budget = std::min<uint64_t>(budget, PACE_BUDGET);
     if (host_kind == HOST_SCRIPT && !script_ended()) budget = std::min(budget, script_wait_left());
+    if (autostart.count != 0) budget = std::min<uint64_t>(budget, AUTOSTART_BUDGET);
     return static_cast<uint32_t>(budget);
 }
 
@@ -63,6 +66,7 @@ void host_service() {
     budget_loaded = run_budget = 0;
     if (host_kind == HOST_SCRIPT && !script_ended() && script_wait_left() == 0) script_wait_over();
     if (host_kind == HOST_WINDOW && host_quit_requested()) run_control.stop_requested = true;
+    if (autostart.count != 0) autostart_poll();
     if (speed_multiple != 0) pace();
     budget_loaded = run_budget = next_budget();
 }

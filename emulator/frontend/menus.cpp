@@ -46,11 +46,17 @@ const char* const help_texts[] = {
     "      B012 schrijf/lees cursor regel in 80 koloms mode\r\n",
 };
 
-const char* const file_menu_texts[] = {
-    "\r\n\n                    1 = Atom Diskette emulatie",
-    "\r\n\n                    2 = Atom Programma lezen van DOS disk",
-    "\r\n\n                    3 = Intel Hex bestand lezen van DOS disk",
-    "\r\n\n                    4 = Atom Programma schrijven naar DOS disk",
+// The File I/O menu's choices in the order shown; a new medium is one more
+// line here and its dialog.
+struct FileMenuChoice { char key; const char* text; void (*dialog)(); };
+const FileMenuChoice file_menu_choices[] = {
+    {'1', "\r\n\n                    1 = Atom Diskette emulatie", disk_image_dialog},
+    {'2', "\r\n\n                    2 = Atom Programma lezen van DOS disk", program_load_dialog},
+    {'3', "\r\n\n                    3 = Intel Hex bestand lezen van DOS disk", intel_hex_dialog},
+    {'4', "\r\n\n                    4 = Atom Programma schrijven naar DOS disk", program_save_dialog},
+    {'5', "\r\n\n                    5 = ATM bestand lezen (en starten)", atm_load_dialog},
+};
+const char* const file_menu_ending[] = {
     "\r\n\n\n                    Q = * Vandor verlaten *",
     "\r\n\n\n                    <Esc> = Klaar",
     "\r\n\n                    Keuze : *\b",
@@ -75,14 +81,13 @@ void file_menu() {
     do {
         console_clear();
         draw_title_box(20, "   Acorn Atom File I/O Menu   ", "");
-        for (const char* text : file_menu_texts) console_puts(text);
+        for (const FileMenuChoice& choice : file_menu_choices) console_puts(choice.text);
+        for (const char* text : file_menu_ending) console_puts(text);
         key = read_menu_key();
         if (key >= 'A' && key <= 'Z') key = key - 'A' + 'a';
+        for (const FileMenuChoice& choice : file_menu_choices)
+            if (key == choice.key) choice.dialog();
         switch (key) {
-        case '1': disk_image_dialog(); break;
-        case '2': program_load_dialog(); break;
-        case '3': intel_hex_dialog(); break;
-        case '4': program_save_dialog(); break;
         case 'q':
 #if VANDOR_BUILD == 8
             pc_wait_ms(100);

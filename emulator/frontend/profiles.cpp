@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "emulator/frontend/autostart.h"
 #include "emulator/frontend/dos_files.h"
 #include "emulator/frontend/loaders.h"
 #include "emulator/frontend/machine_choice.h"
@@ -21,7 +22,8 @@ namespace {
 const char PROFILES_FILE[] = "VANDOR.INI";
 
 enum ProfileKey { KEY_ADDRESS, KEY_ALTBOOT, KEY_LOADBIN, KEY_LOADHEX, KEY_KEYBOARD,
-                  KEY_PRINTER, KEY_ROM, KEY_MODE, KEY_MACHINE, KEY_UNKNOWN };
+                  KEY_PRINTER, KEY_ROM, KEY_MODE, KEY_MACHINE, KEY_LOADATM, KEY_RUNATM,
+                  KEY_UNKNOWN };
 
 struct KeyName { const char* name; ProfileKey key; };
 const KeyName key_names[] = {
@@ -33,6 +35,7 @@ const KeyName key_names[] = {
     {"SCHAKEL", KEY_ROM}, {"ROM", KEY_ROM}, {"SWITCH", KEY_ROM},
     {"MODE", KEY_MODE}, {"RUNMODE", KEY_MODE},
     {"MACHINE", KEY_MACHINE},
+    {"LOADATM", KEY_LOADATM}, {"RUNATM", KEY_RUNATM},
 };
 
 struct ProfileState {
@@ -90,6 +93,10 @@ void carry_out(ProfileKey key, const std::string& value, ProfileState& state) {
         break;
     case KEY_LOADHEX:
         if (!load_intel_hex(value.c_str())) host_error("%s\n", load_error);
+        break;
+    case KEY_LOADATM:
+    case KEY_RUNATM:
+        if (!autostart_add(value.c_str(), key == KEY_RUNATM || autostart.run_option)) host_error("%s\n", load_error);
         break;
     case KEY_KEYBOARD:
         load_key_map(value.c_str());

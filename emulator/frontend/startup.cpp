@@ -11,6 +11,8 @@
 
 #include "emulator/cpu/cpu.h"
 #include "emulator/cpu/run_control.h"
+#include "emulator/frontend/atm_file.h"
+#include "emulator/frontend/autostart.h"
 #include "emulator/frontend/dos_files.h"
 #include "emulator/frontend/loaders.h"
 #include "emulator/frontend/machine_choice.h"
@@ -136,7 +138,9 @@ void command_line_load(bool loaded) {
 
 void other_word(const char* word, CommandLine& line) {
     if (dos_file_exists(word)) {
-        if (line.load_mode == LOAD_BINARY) command_line_load(load_binary(word, line.binary_load_address));
+        // An .atm file says where it goes itself, whatever -b or -i said.
+        if (atm_name(word)) command_line_load(autostart_add(word, autostart.run_option));
+        else if (line.load_mode == LOAD_BINARY) command_line_load(load_binary(word, line.binary_load_address));
         else if (line.load_mode == LOAD_HEX) command_line_load(load_intel_hex(word));
         else fatal_error(1, PROGRAM_NAME ": %s: not loaded: -b or -i must come before the file\n", word);
         return;

@@ -39,6 +39,7 @@ void print_help() {
            "                  (the profile key MACHINE = ATOM or CLASSIC also chooses)\n"
            "  --seed=N        atom model: the power-on RAM pattern (default 1 headless,\n"
            "                  random in the window)\n"
+           "  --run           start the .atm programs of the command line after the boot\n"
            "  --help          this text\n"
            "  --version       the version\n"
            "\n"
@@ -46,11 +47,14 @@ void print_help() {
            "the argument follows the letter directly:\n"
            "  -b<hex>     files after it are memory images loaded at this address (2900)\n"
            "  -i          files after it are Intel hex files\n"
-           "  -r<hex>     select EPROM bank n AND 7 for loads into A000-AFFF; files\n"
-           "              after it are skipped until the next -b or -i\n"
+           "  -r<hex>     select EPROM bank n AND 7 for loads into A000-AFFF; a file\n"
+           "              after it needs a -b or -i of its own (-bA000)\n"
            "  -p[file]    printer output to the file, or without one to the spooler lp\n");
     printf("%s", BUILD_OPTIONS);
-    printf("An existing file is loaded as the last -b or -i says; any other word is the\n"
+    printf("A file whose name ends in .atm is an Atom program file: it is loaded where\n"
+           "its header says once the Atom has booted (a BASIC program with its pointers\n"
+           "set, so that RUN works).  Any other existing file is loaded as the last -b or\n"
+           "-i says, and is an error without one; any other word is the\n"
            "label of a profile in VANDOR.INI in the current directory.  When no profile\n"
            "is named, [%s] is applied.  In the emulator F1 shows the keys.\n"
            "The user's guide is docs/vandor.md.\n",

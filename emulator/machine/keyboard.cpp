@@ -180,7 +180,10 @@ void keyboard_interrupt(uint8_t code) {
                                std::memory_order_relaxed);
 }
 
+uint32_t keyboard_matrix_reads = 0;
+
 uint8_t keyboard_matrix_columns(uint8_t row) {
+    keyboard_matrix_reads++;
     const bool shifted = pc_shift_down.load(std::memory_order_relaxed);
     uint64_t words[2] = {held_keys[0].load(std::memory_order_relaxed), held_keys[1].load(std::memory_order_relaxed)};
     uint8_t result = 0xFF;

@@ -41,6 +41,9 @@ extern std::atomic<uint64_t> held_keys[2];
 // Atom's SHIFT, bit 6 clear while Ctrl is held.  With no key held it is
 // key_map entry 00, so PC Shift alone is the Atom's SHIFT.
 uint8_t keyboard_matrix_columns(uint8_t row);
+// Reads of B001 so far: a ROM that waits for a key reads it without pause,
+// which is how the front end knows that the boot is over.
+extern uint32_t keyboard_matrix_reads;
 // Let go of every key in the matrix (the handler comes back after the BIOS
 // had the keyboard, and releases made meanwhile never reached it).
 void keyboard_release_all();

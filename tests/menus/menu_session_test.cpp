@@ -85,6 +85,8 @@ TEST_F(MenuSession, HelpAndFileMenuOverTheAtomGraphicsScreen) {
         "",
         "                    4 = Atom Programma schrijven naar DOS disk",
         "",
+        "                    5 = ATM bestand lezen (en starten)",
+        "",
         "",
         "                    Q = * Vandor verlaten *",
         "",
@@ -93,8 +95,8 @@ TEST_F(MenuSession, HelpAndFileMenuOverTheAtomGraphicsScreen) {
         "",
         "                    Keuze : *",
     };
-    EXPECT_EQ(top_lines("menu.txt", 19), menu);
-    EXPECT_EQ(top_lines("menu_again.txt", 19), menu);
+    EXPECT_EQ(top_lines("menu.txt", 21), menu);
+    EXPECT_EQ(top_lines("menu_again.txt", 21), menu);
     Bytes picture = read_file("before.png");
     EXPECT_FALSE(picture.empty());
     EXPECT_EQ(read_file("after_help.png"), picture);

@@ -14,7 +14,8 @@ bool atom_roms_present() {
     return true;
 }
 
-int run_vandor_script(const std::string& script, const char* program, const std::string& options) {
+int run_vandor_script(const std::string& script, const char* program, const std::string& options,
+                      const std::string& more_profiles) {
     std::string roms = ROMS_DIR;
     std::string label = std::string(program) == "vandor8" ? "[VANDOR8]\n" : "[VANDOR9]\n";
     write_text_file("VANDOR.INI",
@@ -22,7 +23,7 @@ int run_vandor_script(const std::string& script, const char* program, const std:
                     "ADDRESS = F000\nLOADBIN = " + roms + "/akernel.rom\n"
                     "ADDRESS = C000\nLOADBIN = " + roms + "/abasic.rom\n"
                     "ADDRESS = D000\nLOADBIN = " + roms + "/afloat.rom\n"
-                    "ADDRESS = E000\nLOADBIN = " + roms + "/dosrom.rom\n");
+                    "ADDRESS = E000\nLOADBIN = " + roms + "/dosrom.rom\n" + more_profiles);
     write_text_file("script.txt", script);
     std::string command = std::string(BIN_DIR) + "/" + program + " " + options +
                           " --script=script.txt > output.txt 2>&1";

@@ -8,7 +8,8 @@ bool atom_roms_present();
 // Writes the profiles file and `script` into the current directory (a
 // scratch one, see test_host.h), runs `program` (vandor or vandor8, with
 // `options` before the script) there and returns its exit status.
+// `more_profiles` is added to the end of VANDOR.INI.
 int run_vandor_script(const std::string& script, const char* program = "vandor",
-                      const std::string& options = "");
+                      const std::string& options = "", const std::string& more_profiles = "");
 // A text file the script wrote, one string per line without trailing blanks.
 std::vector<std::string> text_lines(const std::string& name);
