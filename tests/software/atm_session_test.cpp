@@ -22,8 +22,7 @@ TEST_P(AtmRun, CommandLineProgramsLoadAfterTheBootAndRunWhenAsked) {
         {"--run code.atm HELLO.ATM", "", {"ACORN ATOM", "", ">HELLO>", ""}},
     };
     for (const Case& c : cases) {
-        int status = run_vandor_script(std::string("wait 2000000\n") + c.typed + "wait 300000\natom screen.txt\n",
-                                       program(), c.words);
+        int status = run(std::string("wait 2000000\n") + c.typed + "wait 300000\natom screen.txt\n", c.words);
         EXPECT_EQ(status, 0) << c.words;
         EXPECT_EQ(atom_rows("screen.txt", c.screen.size()), c.screen) << c.words;
     }
@@ -34,8 +33,8 @@ TEST_P(AtmRun, ProfileKeysLoadAndRun) {
     write_file("CODE.ATM", code_atm());
     // The default profile boots the ROMs; the label GAME adds the programs.
     std::string label = std::string(program()) == "vandor8" ? "VANDOR8" : "VANDOR9";
-    int status = run_vandor_script("wait 2000000\nwait 300000\natom screen.txt\nmem 3000 6 code.bin\n", program(),
-                                   label + " GAME", "[GAME]\nLOADATM = CODE.ATM\nRUNATM = HELLO.ATM\n");
+    int status = run("wait 2000000\nwait 300000\natom screen.txt\nmem 3000 6 code.bin\n", label + " GAME",
+                     "[GAME]\nLOADATM = CODE.ATM\nRUNATM = HELLO.ATM\n");
     ASSERT_EQ(status, 0);
     EXPECT_EQ(atom_rows("screen.txt", 3), (Lines{"ACORN ATOM", "", ">HELLO>"}));
     std::vector<uint8_t> code = code_atm();
@@ -45,12 +44,11 @@ TEST_P(AtmRun, ProfileKeysLoadAndRun) {
 TEST_P(AtmRun, FileMenuLoadsAndStarts) {
     write_file("CODE.ATM", code_atm());
     write_file("HELLO.ATM", hello_atm());
-    int status = run_vandor_script(
+    int status = run(
         "wait 2000000\n"
         "key F2\ntype 5\ntype CODE.ATM\\r\ntext dialog.txt\ntype j\nkey Esc\nwait 300000\n"
         "key F2\ntype 5\ntype HELLO.ATM\\r\ntype n\nkey Esc\nwait 300000\n"
-        "type RUN\\r\nwait 300000\natom screen.txt\n",
-        program());
+        "type RUN\\r\nwait 300000\natom screen.txt\n");
     EXPECT_EQ(status, 0);
     Lines dialog = text_lines("dialog.txt");
     ASSERT_GE(dialog.size(), 9u);
@@ -63,18 +61,18 @@ TEST_P(AtmRun, AHeaderThatLiesIsAFailureOnTheCommandLineAndInTheMenu) {
     std::vector<uint8_t> lying = hello_atm();
     lying.resize(lying.size() - 5);
     write_file("LIES.ATM", lying);
-    int status = run_vandor_script("wait 10\n", program(), "LIES.ATM");
+    int status = run("wait 10\n", "LIES.ATM");
     EXPECT_EQ(status, 1);
     std::vector<uint8_t> output = read_file("output.txt");
     EXPECT_NE(std::string(output.begin(), output.end())
                   .find(std::string(program()) + ": LIES.ATM: the header's length is longer than the file"),
               std::string::npos);
-    status = run_vandor_script("wait 2000000\nkey F2\ntype 5\ntype LIES.ATM\\r\ntext dialog.txt\n", program());
+    status = run("wait 2000000\nkey F2\ntype 5\ntype LIES.ATM\\r\ntext dialog.txt\n");
     EXPECT_EQ(status, 0);
     Lines dialog = text_lines("dialog.txt");
     ASSERT_GE(dialog.size(), 7u);
     EXPECT_EQ(dialog[6], "                 !!! LIES.ATM: the header's length is longer than the file !!!");
 }
 
-INSTANTIATE_TEST_SUITE_P(Builds, AtmRun, ::testing::Values("vandor", "vandor8"));
+INSTANTIATE_TEST_SUITE_P(Builds, AtmRun, SOFTWARE_SETUPS);
 }  // namespace

@@ -36,12 +36,27 @@ inline std::vector<std::string> atom_rows(const std::string& file, size_t count)
     return lines;
 }
 
-// The two builds: every test runs in each.
-class SoftwareRun : public ::testing::TestWithParam<const char*> {
+// Every test runs in both builds and both machine models.
+struct Setup { const char* program; const char* machine; };
+inline std::string setup_name(const ::testing::TestParamInfo<Setup>& info) {
+    return std::string(info.param.program) + "_" + info.param.machine;
+}
+
+class SoftwareRun : public ::testing::TestWithParam<Setup> {
 protected:
     void SetUp() override {
         if (!atom_roms_present()) GTEST_SKIP() << "Atom ROMs not found in " << ROMS_DIR;
         enter_scratch_directory();
     }
-    const char* program() const { return GetParam(); }
+    const char* program() const { return GetParam().program; }
+    // The model's option, then the test's words.
+    std::string words(const std::string& rest) const { return std::string("--machine=") + GetParam().machine + " " + rest; }
+    int run(const std::string& script, const std::string& rest = "", const std::string& more_profiles = "") const {
+        return run_vandor_script(script, program(), words(rest), more_profiles);
+    }
 };
+
+#define SOFTWARE_SETUPS                                                                                  \
+    ::testing::Values(Setup{"vandor", "classic"}, Setup{"vandor", "atom"}, Setup{"vandor8", "classic"}, \
+                      Setup{"vandor8", "atom"}),                                                         \
+        setup_name
