@@ -3,6 +3,7 @@
 // files, and the check that every output reached its file.
 #include "assembler/plex.h"
 
+#include <cerrno>
 #include <cstring>
 #include <string>
 
@@ -254,11 +255,18 @@ void write_hex_table(uint32_t start, uint32_t end)
 void close_output(FILE* f, const char* name)
 {
     if (!f) return;
-    bool failed = ferror(f) != 0;
+    // The cause is known from the flush; a write that failed earlier left
+    // only the error flag, and the flush of what is left says why.
+    errno = 0;
+    bool failed = fflush(f) != 0 || ferror(f) != 0;
+    int cause = errno;
     output_closed(f);
-    if (fclose(f) != 0) failed = true;
+    if (fclose(f) != 0 && !failed) {
+        failed = true;
+        cause = errno;
+    }
     if (failed) {
-        printf("plex: write error on %s\n", name);
+        printf("plex: write error on %s: %s\n", name, cause ? strerror(cause) : "a write failed");
         run.write_failed = 1;
     }
 }
@@ -267,6 +275,7 @@ void write_export_file()
 {
     FILE* f = output_open(OUT_EXPORT, "w");
     if (!f) {
+        report_open_failure(run.file_names[3]);
         printf("plex: export file open error on %s\n", run.file_names[3]);
         run.write_failed = 1;
         return;
@@ -281,6 +290,7 @@ void write_symbol_file()
 {
     FILE* f = output_open(OUT_SYMBOL, "w");
     if (!f) {
+        report_open_failure(run.file_names[4]);
         printf("plex: symbol file open error on %s\n", run.file_names[4]);
         run.write_failed = 1;
         return;

@@ -152,7 +152,8 @@ void write_dependency_file()
 {
     FILE* f = output_open(OUT_DEPS, "w");
     if (!f) {
-        printf("plex: dependency file open error on %s: %s\n", opt.deps_name, strerror(errno));
+        report_open_failure(opt.deps_name);
+        printf("plex: dependency file open error on %s\n", opt.deps_name);
         run.write_failed = 1;
         return;
     }

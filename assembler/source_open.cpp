@@ -127,6 +127,8 @@ LineReader* open_source(const char* name)
         outermost_frame = frame;
     } else if (outermost_frame > frame && outermost_frame - frame > stack_allowance()) {
         printf("plex: INCLUDE nested too deep (%d levels) for the stack\n", run.depth);
+        reader_not_regular = 0;
+        errno = 0;
         return nullptr;
     }
     snprintf(opened_name, sizeof opened_name, "%s", name);
@@ -151,7 +153,10 @@ LineReader* open_source(const char* name)
             }
         }
     }
-    if (!r && errno == EMFILE) printf("plex: too many open files (INCLUDE nested %d levels)\n", run.depth);
+    if (!r && errno == EMFILE) {
+        printf("plex: too many open files (INCLUDE nested %d levels)\n", run.depth);
+        errno = 0;   // said already
+    }
     if (r) inputs_note(r, opened_path, run.depth == 0 ? INPUT_SOURCE : INPUT_INCLUDE);
     return r;
 }
@@ -159,5 +164,5 @@ LineReader* open_source(const char* name)
 void report_open_failure(const char* name)
 {
     if (reader_not_regular) printf("plex: %s is not a regular file\n", name);
-    else if (errno != ENOENT && errno != 0) printf("plex: %s: %s\n", name, strerror(errno));
+    else if (errno != 0) printf("plex: %s: %s\n", name, strerror(errno));
 }

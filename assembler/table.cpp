@@ -88,6 +88,9 @@ bool installed_table_path(const char* file, char* out, size_t size)
         if (slash) {
             *slash = 0;
             snprintf(out, size, "%s/../../tables/%s", exe, file);
+            // Named without the "..", as the dependency file shows it.
+            char real[PATH_MAX];
+            if (realpath(out, real)) snprintf(out, size, "%s", real);
             if (access(out, R_OK) == 0) return true;
         }
     }

@@ -97,7 +97,8 @@ TEST(Driver, FatalConditions)
 
     PlexRun noobj = plex_raw("-65 t.asm nodir/t.obj", {{"t.asm", " .END\n"}});
     EXPECT_EQ(noobj.status, 3);
-    EXPECT_NE(noobj.out.find("plex: object file open error on nodir/t.obj\n"), std::string::npos);
+    EXPECT_NE(noobj.out.find("plex: nodir/t.obj: No such file or directory\nplex: object file open error on nodir/t.obj\n"),
+              std::string::npos);
 
     // No output file may be the source itself, whatever name reaches it.
     const std::string source = "A NOP\n .SYM t.asm\n .END\n";
@@ -119,16 +120,17 @@ TEST(Driver, WriteErrorsAreNotReportedAsSuccess)
 {
     PlexRun obj = plex_raw("-65 t.asm /dev/full", {{"t.asm", " NOP\n .END\n"}});
     EXPECT_EQ(obj.status, 3);
-    EXPECT_NE(obj.out.find("plex: write error on /dev/full\n"), std::string::npos) << obj.out;
+    EXPECT_NE(obj.out.find("plex: write error on /dev/full: No space left on device\n"), std::string::npos) << obj.out;
     PlexRun lst = plex_raw("-65 t.asm t.obj /dev/full", {{"t.asm", " NOP\n .END\n"}});
     EXPECT_EQ(lst.status, 3);
     PlexRun sym = plex_raw("-65 -s t.asm t.obj t.lst t.exp /dev/full", {{"t.asm", "A NOP\n .END\n"}});
     EXPECT_EQ(sym.status, 3);
-    EXPECT_NE(sym.out.find("plex: write error on /dev/full\n"), std::string::npos);
+    EXPECT_NE(sym.out.find("plex: write error on /dev/full: No space left on device\n"), std::string::npos);
     // A symbol or export file that cannot be made fails the run too.
     PlexRun nodir = plex_raw("-65 -s t.asm t.obj t.lst nodir/t.exp nodir/t.sym", {{"t.asm", "A NOP\n .EXPORT A\n .END\n"}});
     EXPECT_EQ(nodir.status, 3);
-    EXPECT_NE(nodir.out.find("plex: export file open error on nodir/t.exp\n"), std::string::npos);
+    EXPECT_NE(nodir.out.find("plex: nodir/t.exp: No such file or directory\nplex: export file open error on nodir/t.exp\n"),
+              std::string::npos);
     EXPECT_NE(nodir.out.find("plex: symbol file open error on nodir/t.sym\n"), std::string::npos);
 }
 
@@ -137,7 +139,7 @@ TEST(Driver, TablesAreFoundThroughPlextabsTheCurrentDirectoryAndTheInstallation)
     const char* tab = "\"Q\"\nQQ \"\" 42 1\n";
     PlexRun viaenv = plex(" QQ\n .END\n", "-tQ", {}, "PLEXTABS=tabs");
     EXPECT_EQ(viaenv.status, 3);
-    EXPECT_EQ(viaenv.out, "plex: table file open error on tabs/plexQ.tab\n");
+    EXPECT_EQ(viaenv.out, "plex: tabs/plexQ.tab: No such file or directory\nplex: table file open error on tabs/plexQ.tab\n");
     PlexRun r = plex_raw("-tQ t.asm", {{"plexQ.tab", tab}, {"t.asm", " QQ\n .END\n"}});
     EXPECT_EQ(intel_bytes(r.obj), "42");
     // Without PLEXTABS the installed 6502 table is found from any directory;
@@ -145,7 +147,8 @@ TEST(Driver, TablesAreFoundThroughPlextabsTheCurrentDirectoryAndTheInstallation)
     EXPECT_EQ(intel_bytes(plex(" NOP\n .END\n", "-65").obj), "EA");
     PlexRun wrong = plex(" NOP\n .END\n", "-65", {}, "PLEXTABS=/nonexistent");
     EXPECT_EQ(wrong.status, 3);
-    EXPECT_EQ(wrong.out, "plex: table file open error on /nonexistent/plex65.tab\n");
+    EXPECT_EQ(wrong.out, "plex: /nonexistent/plex65.tab: No such file or directory\n"
+                         "plex: table file open error on /nonexistent/plex65.tab\n");
 }
 
 TEST(Driver, TraceAndStatistics)

@@ -116,7 +116,7 @@ TEST(Include, ANameNotFoundHereIsLookedUpBesideTheIncludingFile)
     // Found nowhere: the usual open error, naming the file as written.
     r = plex_raw("-65 -n proj/main.asm t.obj t.lst", {{"proj/main.asm", " .INCLUDE none.inc\n .END\n"}});
     EXPECT_EQ(r.status, 3);
-    EXPECT_EQ(r.out, "plex: source file open error on none.inc\n");
+    EXPECT_EQ(r.out, "plex: none.inc: No such file or directory\nplex: source file open error on none.inc\n");
 }
 
 // Lines ported from other 6502 (and Z80, 8051) assemblers: each foreign

@@ -222,7 +222,7 @@ TEST(Matching, TableLimitsAndMissingTable)
     EXPECT_EQ(over.out, "plex: Max number of instructions exceeded\n");
     PlexRun missing = plex(" .END\n", "-tZZ");
     EXPECT_EQ(missing.status, 3);
-    EXPECT_EQ(missing.out, "plex: table file open error on plexZZ.tab\n");
+    EXPECT_EQ(missing.out, "plex: plexZZ.tab: No such file or directory\nplex: table file open error on plexZZ.tab\n");
 }
 
 TEST(Matching, NoTableMakesEveryInstructionUnknown)
