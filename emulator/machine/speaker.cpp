@@ -102,7 +102,8 @@ void speaker_live_render(int16_t* samples, int count, int rate) {
     SpeakerRenderer& r = live.renderer;
     r.cycles_per_sample = per_second / rate;
     if (!live.started || published - r.cycle > LIVE_MAX_LAG_SECONDS * per_second) {
-        if (!live.started) r = SpeakerRenderer{0, per_second / rate, false, 0, 0};
+        // Silence at the level held: no step into the filter at the start.
+        if (!live.started) r = SpeakerRenderer{0, per_second / rate, false, -AMPLITUDE, 0};
         r.cycle = std::max(0.0, published - LIVE_LATENCY_SECONDS * per_second);
         live.started = true;
     }

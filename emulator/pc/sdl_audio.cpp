@@ -70,12 +70,12 @@ static bool no_sound(const char* what) {
 bool sdl_audio_open() {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return no_sound("cannot start SDL audio");
     SDL_AudioSpec wanted{};
-    // 48 kHz where the device has it, else the device's own rate (44.1 kHz
-    // on most); the speaker renders at whichever it gets.
-    wanted.freq = 48000;
+    // 44.1 kHz, or the rate the device insists on (48 kHz on some); the
+    // speaker renders at whichever it gets.
+    wanted.freq = 44100;
     wanted.format = AUDIO_S16SYS;
     wanted.channels = 1;
-    wanted.samples = 512;   // about 11 ms, so a tone starts and stops promptly
+    wanted.samples = 512;   // about 12 ms, so a tone starts and stops promptly
     wanted.callback = fill_speaker_samples;
     SDL_AudioSpec got{};
     speaker_sound = SpeakerSound{};
