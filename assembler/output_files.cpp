@@ -181,16 +181,20 @@ bool outputs_safe(const int* roles, int n)
     for (int i = 0; i < n; i++) {
         const char* name = output_name(roles[i]);
         OutputId id = output_id(name);
-        if (id.exists && !id.regular) {
-            ids.push_back(id);
-            continue;   // a device is written as a stream; a directory fails at open
-        }
+        // Whatever a name leads to, it is never one of the files read
+        // (/dev/stdout may be a file the shell opened).
         if (id.exists)
             for (const InputFile& f : inputs)
                 if (f.dev == id.dev && f.ino == id.ino) {
                     printf("plex: %s is also an input (%s), not written over\n", name, input_roles[f.role]);
                     return false;
                 }
+        // Streams may be shared (-65 p.asm /dev/null /dev/null).
+        if (id.exists && (strncmp(name, "/dev/", 5) == 0 || strncmp(name, "/proc/", 6) == 0)) id.regular = false;
+        if (id.exists && !id.regular) {
+            ids.push_back(id);
+            continue;
+        }
         for (int j = 0; j < i; j++) {
             const OutputId& other = ids[static_cast<size_t>(j)];
             if (other.exists && !other.regular) continue;
@@ -221,11 +225,16 @@ FILE* output_open(int role, const char* mode)
         errno = EISDIR;
         return nullptr;
     }
-    if (exists && !S_ISREG(info.st_mode)) {
+    // Devices and pipes, and the names of the system's own (/dev/stdout is
+    // a link to whatever the standard output is), are written as streams.
+    if ((exists && !S_ISREG(info.st_mode)) || strncmp(name, "/dev/", 5) == 0 || strncmp(name, "/proc/", 6) == 0) {
         o.direct = 1;
         o.file = fopen(name, mode);
         return o.file;
     }
+    // A file the user may not write stays as it is, though its directory
+    // would let a new file take its name.
+    if (exists && access(name, W_OK) != 0) return nullptr;
     resolve_target(name, o.target, sizeof o.target);
     char dir[PATH_MAX];
     snprintf(dir, sizeof dir, "%s", o.target);
