@@ -1,6 +1,7 @@
 // Program-start state of the emulator for every fuzz input.
 #include "fuzz/emulator_setup.h"
 
+#include "emulator/frontend/autostart.h"
 #include "emulator/frontend/settings.h"
 #include "emulator/machine/disk.h"
 #include "emulator/machine/keyboard.h"
@@ -23,4 +24,5 @@ void emulator_fuzz_reset()
     reset_keyboard_state();
     close_disk_images();
     reset_disk_controller_state();
+    autostart_reset();
 }

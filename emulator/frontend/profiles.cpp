@@ -9,6 +9,7 @@
 #include <string>
 
 #include "emulator/frontend/autostart.h"
+#include "emulator/frontend/disk_attach.h"
 #include "emulator/frontend/dos_files.h"
 #include "emulator/frontend/loaders.h"
 #include "emulator/frontend/machine_choice.h"
@@ -23,6 +24,7 @@ const char PROFILES_FILE[] = "VANDOR.INI";
 
 enum ProfileKey { KEY_ADDRESS, KEY_ALTBOOT, KEY_LOADBIN, KEY_LOADHEX, KEY_KEYBOARD,
                   KEY_PRINTER, KEY_ROM, KEY_MODE, KEY_MACHINE, KEY_LOADATM, KEY_RUNATM,
+                  KEY_DISK0, KEY_DISK1, KEY_DISK0RO, KEY_DISK1RO,
                   KEY_UNKNOWN };
 
 struct KeyName { const char* name; ProfileKey key; };
@@ -36,6 +38,7 @@ const KeyName key_names[] = {
     {"MODE", KEY_MODE}, {"RUNMODE", KEY_MODE},
     {"MACHINE", KEY_MACHINE},
     {"LOADATM", KEY_LOADATM}, {"RUNATM", KEY_RUNATM},
+    {"DISK0", KEY_DISK0}, {"DISK1", KEY_DISK1}, {"DISK0RO", KEY_DISK0RO}, {"DISK1RO", KEY_DISK1RO},
 };
 
 struct ProfileState {
@@ -98,6 +101,17 @@ void carry_out(ProfileKey key, const std::string& value, ProfileState& state) {
     case KEY_RUNATM:
         if (!autostart_add(value.c_str(), key == KEY_RUNATM || autostart.run_option)) host_error("%s\n", load_error);
         break;
+    case KEY_DISK0:
+    case KEY_DISK1:
+    case KEY_DISK0RO:
+    case KEY_DISK1RO: {
+        int drive = key == KEY_DISK1 || key == KEY_DISK1RO;
+        if (!disk_attach(drive, value.c_str(), key == KEY_DISK0RO || key == KEY_DISK1RO)) {
+            console_printf("\a*** %s ***\a\r\n", load_error);
+            host_error("%s\n", load_error);
+        }
+        break;
+    }
     case KEY_KEYBOARD:
         load_key_map(value.c_str());
         break;

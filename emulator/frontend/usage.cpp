@@ -40,6 +40,8 @@ void print_help() {
            "  --seed=N        atom model: the power-on RAM pattern (default 1 headless,\n"
            "                  random in the window)\n"
            "  --run           start the .atm programs of the command line after the boot\n"
+           "  --disk0=FILE    bind an Atom disk image to drive 0 (--disk1: drive 1);\n"
+           "                  --disk0-ro=FILE, --disk1-ro=FILE bind it read-only\n"
            "  --help          this text\n"
            "  --version       the version\n"
            "\n"

@@ -7,6 +7,7 @@
 
 #include "emulator/cpu/run_budget.h"
 #include "emulator/frontend/autostart.h"
+#include "emulator/frontend/disk_attach.h"
 #include "emulator/frontend/machine_choice.h"
 #include "emulator/frontend/script.h"
 #include "emulator/frontend/signals.h"
@@ -64,6 +65,7 @@ int main(int argc, char** argv) {
             script_path = word + 9;
         } else if (number_option(word, "--scale=", scale) || number_option(word, "--speed=", speed)) {
         } else if (machine_choice_option(word)) {
+        } else if (disk_option(word)) {
         } else if (strcmp(word, "--run") == 0) {
             autostart.run_option = true;
         } else if (strcmp(word, "--headless") == 0) {
@@ -76,7 +78,7 @@ int main(int argc, char** argv) {
         } else {
             fprintf(stderr,
                     PROGRAM_NAME ": unknown option %s\n"
-                    "usage: " PROGRAM_NAME " [--script=FILE] [--headless] [--run] [--speed=N] [--scale=N] [--full-screen] "
+                    "usage: " PROGRAM_NAME " [--script=FILE] [--headless] [--run] [--disk0=FILE] [--disk1=FILE] [--speed=N] [--scale=N] [--full-screen] "
                     "[--machine=atom|classic] [--seed=N] "
                     "[options, files and profile labels]\n",
                     word);

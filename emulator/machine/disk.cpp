@@ -16,6 +16,7 @@ constexpr uint8_t STATUS_IDLE_MASK = 0x7B;
 
 constexpr uint8_t RESULT_OK = 0x00;
 constexpr uint8_t RESULT_NOT_READY = 0x10;
+constexpr uint8_t RESULT_WRITE_PROTECTED = 0x12;
 constexpr uint8_t RESULT_WRITE_FAULT = 0x16;
 
 enum : uint8_t {
@@ -35,6 +36,7 @@ struct DiskController {
     uint16_t bytes_left;
     uint8_t status;
     bool write_failed;   // a write to the image failed since the last command
+    bool write_refused;  // a write or format met a read-only image since the last command
 };
 static DiskController fdc;
 
@@ -49,6 +51,7 @@ struct ImagePosition {
 static ImagePosition image_position[2];
 
 static FILE* selected_image() { return disk_drives[fdc.selected_drive].image; }
+static bool selected_read_only() { return disk_drives[fdc.selected_drive].read_only; }
 
 static bool prepare_access(FILE* image, ImagePosition* at, Direction direction) {
     if (at->last == direction) return true;
@@ -72,6 +75,10 @@ static void flush_selected_image() {
 static void format_track() {
     FILE* image = selected_image();
     if (!image) return;
+    if (selected_read_only()) {
+        fdc.write_refused = true;
+        return;
+    }
     position_image(fdc.track * TRACK_BYTES);
     ImagePosition& at = image_position[fdc.selected_drive];
     if (!prepare_access(image, &at, DIRECTION_WRITE)) {
@@ -98,6 +105,7 @@ static void write_command(uint8_t value) {
     }
     fdc.param_count = 0;
     fdc.write_failed = false;
+    fdc.write_refused = false;
 }
 
 static void write_parameter(uint8_t value) {
@@ -151,7 +159,9 @@ static void count_data_byte() {
 
 static void write_data(uint8_t value) {
     FILE* image = selected_image();
-    if (image) {
+    if (image && selected_read_only()) {
+        fdc.write_refused = true;
+    } else if (image) {
         ImagePosition& at = image_position[fdc.selected_drive];
         if (prepare_access(image, &at, DIRECTION_WRITE) && fputc(value, image) != EOF) {
             at.offset++;
@@ -183,13 +193,15 @@ static uint8_t read_data() {
 }
 
 static uint8_t read_result() {
-    if (fdc.command == COMMAND_DRIVE_STATUS) return uint8_t(0x44 | (fdc.track == 0 ? 0x02 : 0x00));
+    if (fdc.command == COMMAND_DRIVE_STATUS)
+        return uint8_t(0x44 | (fdc.track == 0 ? 0x02 : 0x00) | (selected_read_only() ? 0x08 : 0x00));
     if (disk_transfer_active) {
         fdc.status &= STATUS_IDLE_MASK;
         disk_transfer_active = false;
     }
     if (!selected_image()) return RESULT_NOT_READY;
     flush_selected_image();   // the transfer is over: nothing may stay in a buffer
+    if (fdc.write_refused) return RESULT_WRITE_PROTECTED;
     return fdc.write_failed ? RESULT_WRITE_FAULT : RESULT_OK;
 }
 
@@ -222,14 +234,18 @@ uint8_t disk_register_read(int reg) {
 static bool close_image(int drive) {
     FILE* image = disk_drives[drive].image;
     disk_drives[drive].image = nullptr;
+    disk_drives[drive].read_only = false;
     image_position[drive] = {};
     return !image || fclose(image) == 0;
 }
 
-void bind_disk_image(int drive, FILE* image) {
-    if (drive < 0 || drive > 1 || disk_drives[drive].image == image) return;   // rebinding must not close it
-    if (!close_image(drive)) fprintf(stderr, "Disk image of drive %d not fully written\n", drive);
-    disk_drives[drive].image = image;
+void bind_disk_image(int drive, FILE* image, bool read_only) {
+    if (drive < 0 || drive > 1) return;
+    if (disk_drives[drive].image != image) {   // rebinding must not close it
+        if (!close_image(drive)) fprintf(stderr, "Disk image of drive %d not fully written\n", drive);
+        disk_drives[drive].image = image;
+    }
+    disk_drives[drive].read_only = image && read_only;
 }
 
 void close_disk_images() {

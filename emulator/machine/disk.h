@@ -5,14 +5,17 @@
 #include <cstdio>
 
 struct DiskDrive {
-    FILE* image;          // open for reading and writing in binary mode, or null
+    FILE* image;          // open in binary mode (for reading and writing unless read_only), or null
+    bool read_only;       // writes and formats are refused as on a write-protected disk
 };
 extern DiskDrive disk_drives[2];
 extern bool disk_transfer_active;
 
 void disk_register_write(int reg, uint8_t value);
 uint8_t disk_register_read(int reg);
-// Bind an open image (or null) to a drive, closing the previous one.
-void bind_disk_image(int drive, FILE* image);
+// Bind an open image (or null) to a drive, closing the previous one.  A
+// read-only image answers writes with the 8271's write-protected result (12)
+// and shows the write-protect bit in the drive status.
+void bind_disk_image(int drive, FILE* image, bool read_only = false);
 void close_disk_images();
 void reset_disk_controller_state();   // program-start state

@@ -113,6 +113,31 @@ TEST_F(DiskTest, FailedWriteIsAWriteFault) {
     EXPECT_EQ(read_byte(0x0A01), 0x00);
 }
 
+// Bound read-only, the image is a write-protected disk: writes and
+// formats give result 12 and leave the file, reads go on, and the drive
+// status shows the write-protect bit.
+TEST_F(DiskTest, ReadOnlyImageIsWriteProtected) {
+    bind_disk_image(0, make_image("ro.dsk", 102400, "rb"), true);
+    std::vector<uint8_t> before = file_bytes("ro.dsk");
+    command(0x4B, {0x00, 0x00, 0x01});
+    for (int i = 0; i < 256; i++) write_byte(0x0A04, 0x11);
+    EXPECT_EQ(read_byte(0x0A01), 0x12);
+    command(0x63, {0x01, 0x00, 0x0A, 0x00, 0x00});
+    EXPECT_EQ(read_byte(0x0A01), 0x12);
+    EXPECT_EQ(file_bytes("ro.dsk"), before);
+    command(0x53, {0x00, 0x01, 0x01});
+    EXPECT_EQ(read_byte(0x0A04), 256 % 251);
+    for (int i = 1; i < 256; i++) read_byte(0x0A04);
+    EXPECT_EQ(read_byte(0x0A01), 0x00);
+    command(0x69, {0x00});
+    command(0x6C, {});
+    EXPECT_EQ(read_byte(0x0A01), 0x4E);
+    // Bound again for writing, the same drive writes.
+    bind_disk_image(0, make_image("rw.dsk", 102400));
+    command(0x6C, {});
+    EXPECT_EQ(read_byte(0x0A01), 0x46);
+}
+
 TEST_F(DiskTest, NoImageBound) {
     bind_disk_image(0, make_image("a.dsk", 102400));
     command(0x93, {0x00, 0x00, 0x01});   // drive 1, empty
