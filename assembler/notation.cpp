@@ -152,7 +152,9 @@ void report_unix_style(const char* kind, const char* message, const char* detail
     std::string m = message;
     while (!m.empty() && m.back() == ' ') m.pop_back();
     if (detail && detail[0]) m += std::string(" ") + detail;
-    const char* where = file && file[0] ? file : run.file_names[0];
+    // Errors of expressions name no file in the usual line; here the line
+    // number needs its file, the one being read.
+    const char* where = file && file[0] ? file : run.current_file ? run.current_file : run.file_names[0];
     fprintf(stderr, "%s:%d: %s: %s\n", where, run.line_number, kind, m.c_str());
 }
 

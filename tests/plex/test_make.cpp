@@ -27,18 +27,19 @@ TEST(Make, QuietRunsSayOnlyWhatWentWrong)
 TEST(Make, CompilerStyleErrorsGoToStandardError)
 {
     const std::vector<std::pair<std::string, std::string>> files = {
-        {"t.asm", " FOO\n .INCLUDE inc.asm\n .BYTE X\n .END\n"}, {"inc.asm", " NOP\n BAR @1\n"}};
+        {"t.asm", " FOO\n .INCLUDE inc.asm\n .BYTE X\n .END\n"}, {"inc.asm", " NOP\n BAR @1\n .WORD Y\n"}};
     PlexRun r = plex_streams("-65 -n -u t.asm", files);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, "t.asm:1: error: unrecognized instruction. (FOO)\n"
                      "inc.asm:2: error: unrecognized instruction. (BAR)\n"
+                     "inc.asm:3: error: Label not found: (Y)\n"
                      "t.asm:3: error: Label not found: (X)\n");
     // The listing keeps the usual lines, and so does the console without -u.
     EXPECT_NE(read_file(r.dir + "/t.lst").find(err(kUnknownInstruction, "BAR", 2, "inc.asm")), std::string::npos);
     PlexRun usual = plex_streams("-65 -n t.asm", files);
     EXPECT_EQ(usual.err, "");
-    EXPECT_EQ(error_lines(usual.out).size(), 3u);
+    EXPECT_EQ(error_lines(usual.out).size(), 4u);
 }
 
 TEST(Make, TheDependencyFileNamesSourceIncludesAndTable)
