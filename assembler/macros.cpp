@@ -1,5 +1,9 @@
 // plex macros: named text substitutions with up to ten parameters,
 // expanded in the first statement of every line before it is parsed.
+// Expansion gives each macro its turn in definition order, as the format
+// describes; an index of the names by their leading word finds the next
+// macro that occurs in the line, so the macros that do not occur cost
+// nothing and a line costs the same with 1 or 1,000 macros defined.
 #include "assembler/plex.h"
 
 #include <cstdlib>
@@ -12,6 +16,8 @@ namespace {
 struct Macro {
     char* name;
     char* body;
+    size_t name_length;
+    int next_same;            // next macro (later defined) with the same leading word, -1 at the last
 };
 
 Macro macros[MAX_MACROS];
@@ -20,6 +26,83 @@ int formal_count;
 
 bool is_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 bool is_word_char(char c) { return is_letter(c) || (c >= '0' && c <= '9') || c == '_'; }
+
+// ---- the index: the leading word of a name (its letters, digits and `_`
+// up to anything else) to the first macro of that word.  A name can only
+// match where the line holds exactly that word: the character after a
+// match is no word character, and a name's first other character is none.
+constexpr int INDEX_SIZE = 4096;       // power of two, well above MAX_MACROS
+int16_t index_first[INDEX_SIZE];       // macro position + 1, 0 for empty
+int16_t index_last[INDEX_SIZE];
+
+size_t word_length(const char* s)
+{
+    size_t n = 0;
+    while (is_word_char(s[n])) n++;
+    return n;
+}
+
+uint32_t hash_word(const char* s, size_t n)
+{
+    uint32_t h = 2166136261u;
+    for (size_t i = 0; i < n; i++) h = (h ^ static_cast<uint8_t>(s[i])) * 16777619u;
+    return h;
+}
+
+// The slot of the word s[0..n), empty if the word has no macro.
+uint32_t index_slot(const char* s, size_t n)
+{
+    uint32_t i = hash_word(s, n) & (INDEX_SIZE - 1);
+    while (index_first[i]) {
+        const Macro& m = macros[index_first[i] - 1];
+        if (word_length(m.name) == n && memcmp(m.name, s, n) == 0) break;
+        i = (i + 1) & (INDEX_SIZE - 1);
+    }
+    return i;
+}
+
+void index_add(int pos)
+{
+    Macro* m = &macros[pos];
+    m->name_length = strlen(m->name);
+    m->next_same = -1;
+    uint32_t i = index_slot(m->name, word_length(m->name));
+    if (index_first[i]) macros[index_last[i] - 1].next_same = pos;
+    else index_first[i] = static_cast<int16_t>(pos + 1);
+    index_last[i] = static_cast<int16_t>(pos + 1);
+}
+
+// Whether macro m's name stands at p, as the name search below decides.
+bool name_at(const Macro& m, const char* p)
+{
+    return is_letter(m.name[0]) && strncmp(p, m.name, m.name_length) == 0 && !is_word_char(p[m.name_length]);
+}
+
+// The first macro from `from` on whose name occurs in text, with the
+// position of its first occurrence; -1 if none.  The words are the places
+// where the name search tests a name: the same for every name.
+int next_occurring(const char* text, int from, int* at)
+{
+    int best = -1;
+    const char* p = text;
+    while (*p && *p != ';') {
+        if (!is_letter(*p)) {
+            p++;
+            continue;
+        }
+        size_t n = word_length(p);
+        uint32_t slot = index_slot(p, n);
+        for (int j = index_first[slot] - 1; j >= 0 && (best < 0 || j < best); j = macros[j].next_same) {
+            if (j >= from && name_at(macros[j], p)) {
+                best = j;
+                *at = static_cast<int>(p - text);
+                break;
+            }
+        }
+        p += n;
+    }
+    return best;
+}
 
 // Position of the first whole-word use of name before the first ';', or -1.
 int name_search(const char* text, const char* name)
@@ -120,6 +203,7 @@ void macro_define(const char* text)
     Macro* m = &macros[macro_count];
     m->name = copy_text(name);
     m->body = replace_formals(copy_text(p));
+    index_add(macro_count);
     macro_count++;
     if (macro_count == MAX_MACROS) too_many("maximum number of macros exceeded ");
 }
@@ -152,21 +236,30 @@ void macros_reset()
         macros[i] = {};
     }
     macro_count = 0;
+    memset(index_first, 0, sizeof index_first);
+    memset(index_last, 0, sizeof index_last);
 }
 
 int macro_is_defined(const char* name)
 {
-    for (int i = 0; i < macro_count; i++)
-        if (strcmp(macros[i].name, name) == 0) return 1;
+    uint32_t slot = index_slot(name, word_length(name));
+    for (int j = index_first[slot] - 1; j >= 0; j = macros[j].next_same)
+        if (strcmp(macros[j].name, name) == 0) return 1;
     return 0;
 }
 
 // out must hold TEXT_SIZE bytes; the result is cut at MAX_LINE characters.
 void macro_expand(const char* line, char* out)
 {
-    snprintf(out, TEXT_SIZE, "%s", line);
+    size_t length = strlen(line);
+    if (length > TEXT_SIZE - 1) length = TEXT_SIZE - 1;
+    memcpy(out, line, length);
+    out[length] = 0;
     if (macro_count == 0 || line[0] == '#' || line[0] == ';') return;
-    for (int i = 0; i < macro_count; i++) {
+    // Each macro in definition order on the line as the ones before it
+    // left it; those whose name does not occur leave it unchanged.
+    int i = 0, pos = 0;
+    while ((i = next_occurring(out, i, &pos)) >= 0) {
         // The searched part ends at the first ';' outside quotes.
         int end = 0;
         char quote = 0;
@@ -180,8 +273,10 @@ void macro_expand(const char* line, char* out)
                 break;
             }
         }
-        int pos = name_search(out, macros[i].name);
-        if (pos < 0 || pos >= end) continue;
+        if (pos >= end) {
+            i++;
+            continue;
+        }
         quote = 0;
         for (int j = 0; j < pos; j++) {
             char c = out[j];
@@ -191,7 +286,10 @@ void macro_expand(const char* line, char* out)
                 quote = c;
             }
         }
-        if (quote) continue;
+        if (quote) {
+            i++;
+            continue;
+        }
 
         char actual[MAX_MACRO_PARAMS][TEXT_SIZE];
         int nactual = 0;
@@ -233,5 +331,6 @@ void macro_expand(const char* line, char* out)
             result[n] = 0;
         }
         memcpy(out, result, n + 1);
+        i++;
     }
 }

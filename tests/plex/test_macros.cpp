@@ -30,6 +30,14 @@ TEST(Macros, ExpansionCases)
         {" .BYTE Y\n#DEFINE Y 3\n", "-65", "03"},
         {"#IFDEF DEBUG\n .BYTE 1\n#ENDIF\n", "-65 -dDEBUG", "01"},
         {"#IFDEF DEBUG\n .BYTE 1\n#ENDIF\n", "-65", ""},
+        // Every macro has its turn in definition order, on the line as the
+        // ones before it left it: a name defined twice replaces two uses,
+        // and of two names that start alike the earlier defined wins.
+        {"#DEFINE ONE 1\n#DEFINE ONE 7\n .BYTE ONE,ONE\n", "-65", "01 07"},
+        {"#DEFINE A+B 9\n#DEFINE A 1\n .BYTE A+B,A\n", "-65", "09 01"},
+        {"B = 2\n#DEFINE A 4\n#DEFINE A+B 9\n .BYTE A+B\n", "-65", "06"},
+        {"#DEFINE Q P\n#DEFINE P 3\n .BYTE Q\n", "-65", "03"},
+        {"#DEFINE A 1\n#DEFINE A+B 9\n#IFDEF A+B\n .BYTE 2\n#ENDIF\n#IFDEF A+C\n .BYTE 3\n#ENDIF\n", "-65", "02"},
     };
     for (const MacroCase& c : cases) {
         PlexRun r = plex(std::string(c.source) + " .END\n", c.args);
@@ -43,6 +51,12 @@ TEST(Macros, OnlyTheFirstUseInALineIsReplaced)
     PlexRun r = plex("#DEFINE ONE 1\n .BYTE ONE,ONE+1\n .END\n", "-65 -h");
     EXPECT_EQ(error_lines(r.out), (std::vector<std::string>{err("Label not found:", "ONE", 2)}));
     EXPECT_EQ(emitted(r, "01 01"), "01 01");
+}
+
+TEST(Macros, ABodyDoesNotUseMacrosDefinedBeforeIt)
+{
+    PlexRun r = plex("#DEFINE P 3\n#DEFINE Q P\n .BYTE Q\n .END\n");
+    EXPECT_EQ(error_lines(r.out), (std::vector<std::string>{err("Label not found:", "P", 3)}));
 }
 
 TEST(Macros, ListingShowsExpandedLinesWithOptionE)
