@@ -34,13 +34,33 @@ bool is_word_char(char c) { return is_letter(c) || (c >= '0' && c <= '9') || c =
 constexpr int INDEX_SIZE = 4096;       // power of two, well above MAX_MACROS
 int16_t index_first[INDEX_SIZE];       // macro position + 1, 0 for empty
 int16_t index_last[INDEX_SIZE];
+// Bit n of first_and_length[c]: some macro's leading word starts with c and
+// is n characters long (63: 63 or more).  Most words of a line fail this
+// test and are never hashed.
+uint64_t first_and_length[256];
+
+constexpr uint8_t C_LETTER = 1, C_WORD = 2, C_STOP = 4;   // C_STOP: the end and ';'  
+constexpr struct Classes {
+    uint8_t of[256];
+    constexpr Classes() : of()
+    {
+        for (int c = 0; c < 256; c++) {
+            bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+            bool word = letter || (c >= '0' && c <= '9') || c == '_';
+            bool stop = c == 0 || c == ';';
+            of[c] = static_cast<uint8_t>((letter ? C_LETTER : 0) | (word ? C_WORD : 0) | (stop ? C_STOP : 0));
+        }
+    }
+} classes;
 
 size_t word_length(const char* s)
 {
     size_t n = 0;
-    while (is_word_char(s[n])) n++;
+    while (classes.of[static_cast<uint8_t>(s[n])] & C_WORD) n++;
     return n;
 }
+
+uint64_t length_bit(size_t n) { return uint64_t(1) << (n < 63 ? n : 63); }
 
 uint32_t hash_word(const char* s, size_t n)
 {
@@ -66,7 +86,9 @@ void index_add(int pos)
     Macro* m = &macros[pos];
     m->name_length = strlen(m->name);
     m->next_same = -1;
-    uint32_t i = index_slot(m->name, word_length(m->name));
+    size_t n = word_length(m->name);
+    first_and_length[static_cast<uint8_t>(m->name[0])] |= length_bit(n);
+    uint32_t i = index_slot(m->name, n);
     if (index_first[i]) macros[index_last[i] - 1].next_same = pos;
     else index_first[i] = static_cast<int16_t>(pos + 1);
     index_last[i] = static_cast<int16_t>(pos + 1);
@@ -79,27 +101,31 @@ bool name_at(const Macro& m, const char* p)
 }
 
 // The first macro from `from` on whose name occurs in text, with the
-// position of its first occurrence; -1 if none.  The words are the places
-// where the name search tests a name: the same for every name.
+// position of its first occurrence; -1 if none.  The words tried are the
+// places where the name search below compares a name, the same for every
+// name: in each run of word characters, from its first letter to its end.
 int next_occurring(const char* text, int from, int* at)
 {
     int best = -1;
-    const char* p = text;
-    while (*p && *p != ';') {
-        if (!is_letter(*p)) {
-            p++;
-            continue;
-        }
-        size_t n = word_length(p);
-        uint32_t slot = index_slot(p, n);
+    const uint8_t* p = reinterpret_cast<const uint8_t*>(text);
+    for (;;) {
+        while (!(classes.of[*p] & (C_LETTER | C_STOP))) p++;
+        uint8_t c = *p;
+        if (classes.of[c] & C_STOP) break;
+        const uint8_t* start = p;
+        do p++;
+        while (classes.of[*p] & C_WORD);
+        size_t n = static_cast<size_t>(p - start);
+        if (!(first_and_length[c] & length_bit(n))) continue;
+        const char* word = reinterpret_cast<const char*>(start);
+        uint32_t slot = index_slot(word, n);
         for (int j = index_first[slot] - 1; j >= 0 && (best < 0 || j < best); j = macros[j].next_same) {
-            if (j >= from && name_at(macros[j], p)) {
+            if (j >= from && name_at(macros[j], word)) {
                 best = j;
-                *at = static_cast<int>(p - text);
+                *at = static_cast<int>(word - text);
                 break;
             }
         }
-        p += n;
     }
     return best;
 }
@@ -238,6 +264,7 @@ void macros_reset()
     macro_count = 0;
     memset(index_first, 0, sizeof index_first);
     memset(index_last, 0, sizeof index_last);
+    memset(first_and_length, 0, sizeof first_and_length);
 }
 
 int macro_is_defined(const char* name)
@@ -248,89 +275,101 @@ int macro_is_defined(const char* name)
     return 0;
 }
 
-// out must hold TEXT_SIZE bytes; the result is cut at MAX_LINE characters.
-void macro_expand(const char* line, char* out)
+namespace {
+
+// Whether the use at pos is replaced: it must lie before the first ';'
+// outside quotes and outside quotes itself.
+bool replaceable(const char* text, int pos)
 {
-    size_t length = strlen(line);
-    if (length > TEXT_SIZE - 1) length = TEXT_SIZE - 1;
-    memcpy(out, line, length);
-    out[length] = 0;
-    if (macro_count == 0 || line[0] == '#' || line[0] == ';') return;
-    // Each macro in definition order on the line as the ones before it
-    // left it; those whose name does not occur leave it unchanged.
-    int i = 0, pos = 0;
-    while ((i = next_occurring(out, i, &pos)) >= 0) {
-        // The searched part ends at the first ';' outside quotes.
-        int end = 0;
-        char quote = 0;
-        for (; out[end]; end++) {
-            char c = out[end];
-            if (quote) {
-                if (c == quote) quote = 0;
-            } else if (c == '"' || c == '\'') {
-                quote = c;
-            } else if (c == ';') {
+    int end = 0;
+    char quote = 0;
+    for (; text[end]; end++) {
+        char c = text[end];
+        if (quote) {
+            if (c == quote) quote = 0;
+        } else if (c == '"' || c == '\'') {
+            quote = c;
+        } else if (c == ';') {
+            break;
+        }
+    }
+    if (pos >= end) return false;
+    quote = 0;
+    for (int j = 0; j < pos; j++) {
+        char c = text[j];
+        if (quote) {
+            if (c == quote) quote = 0;
+        } else if (c == '"' || c == '\'') {
+            quote = c;
+        }
+    }
+    return !quote;
+}
+
+// Writes text to out with the use of m at pos replaced by m's body and its
+// arguments.  Kept out of line: its buffers are large and most lines never
+// come here.
+[[gnu::noinline]] void substitute(const Macro& m, const char* text, int pos, char* out)
+{
+    char actual[MAX_MACRO_PARAMS][TEXT_SIZE];
+    int nactual = 0;
+    const char* rest = text + pos + m.name_length;
+    if (*rest == '(') {
+        rest++;
+        while (nactual < MAX_MACRO_PARAMS) {
+            rest = read_item(rest, actual[nactual++]);
+            if (*rest == ')') {
+                rest++;
                 break;
             }
-        }
-        if (pos >= end) {
-            i++;
-            continue;
-        }
-        quote = 0;
-        for (int j = 0; j < pos; j++) {
-            char c = out[j];
-            if (quote) {
-                if (c == quote) quote = 0;
-            } else if (c == '"' || c == '\'') {
-                quote = c;
-            }
-        }
-        if (quote) {
-            i++;
-            continue;
-        }
-
-        char actual[MAX_MACRO_PARAMS][TEXT_SIZE];
-        int nactual = 0;
-        const char* rest = out + pos + strlen(macros[i].name);
-        if (*rest == '(') {
+            if (*rest == 0) break;
             rest++;
-            while (nactual < MAX_MACRO_PARAMS) {
-                rest = read_item(rest, actual[nactual++]);
-                if (*rest == ')') {
-                    rest++;
-                    break;
-                }
-                if (*rest == 0) break;
-                rest++;
-            }
         }
-        char result[4 * TEXT_SIZE];
-        size_t n = 0;
-        auto put = [&](const char* s, size_t len) {
-            if (n + len > sizeof result - 1) len = sizeof result - 1 - n;
-            memcpy(result + n, s, len);
-            n += len;
-        };
-        put(out, static_cast<size_t>(pos));
-        for (const char* b = macros[i].body; *b; b++) {
-            if (b[0] == '?' && b[1] >= '0' && b[1] <= '9') {
-                int k = b[1] - '0';
-                if (k < nactual) put(actual[k], strlen(actual[k]));
-                b++;
-            } else {
-                put(b, 1);
-            }
+    }
+    char result[4 * TEXT_SIZE];
+    size_t n = 0;
+    auto put = [&](const char* s, size_t len) {
+        if (n + len > sizeof result - 1) len = sizeof result - 1 - n;
+        memcpy(result + n, s, len);
+        n += len;
+    };
+    put(text, static_cast<size_t>(pos));
+    for (const char* b = m.body; *b; b++) {
+        if (b[0] == '?' && b[1] >= '0' && b[1] <= '9') {
+            int k = b[1] - '0';
+            if (k < nactual) put(actual[k], strlen(actual[k]));
+            b++;
+        } else {
+            put(b, 1);
         }
-        put(rest, strlen(rest));
+    }
+    put(rest, strlen(rest));
+    result[n] = 0;
+    if (n > MAX_LINE) {
+        report_error("macro expansion too long         ", "", nullptr, 1);
+        n = MAX_LINE;
         result[n] = 0;
-        if (n > MAX_LINE) {
-            report_error("macro expansion too long         ", "", nullptr, 1);
-            n = MAX_LINE;
-            result[n] = 0;
+    }
+    memcpy(out, result, n + 1);
+}
+
+} // namespace
+
+// Returns line itself when no macro changes it, otherwise out (which must
+// hold TEXT_SIZE bytes) with the expanded line, cut at MAX_LINE characters.
+const char* macro_expand(const char* line, char* out)
+{
+    if (macro_count == 0 || line[0] == '#' || line[0] == ';') return line;
+    // Each macro in definition order on the line as the ones before it
+    // left it; those whose name does not occur leave it unchanged.
+    const char* text = line;
+    int i = 0, pos = 0;
+    while ((i = next_occurring(text, i, &pos)) >= 0) {
+        if (replaceable(text, pos)) {
+            substitute(macros[i], text, pos, out);
+            text = out;
         }
-        memcpy(out, result, n + 1);
         i++;
     }
+    return text;
 }

@@ -296,11 +296,7 @@ void pass2_step(Statement* st, const char* list_text, const char* skip_text)
 void assemble_line(char* line)
 {
     char expanded[TEXT_SIZE];
-    const char* text = line;
-    if (macro_count > 0) {
-        macro_expand(line, expanded);
-        text = expanded;
-    }
+    const char* text = macro_count > 0 ? macro_expand(line, expanded) : line;
     const char* list_first = opt.show_expanded ? text : line;
     int done = 0;
     bool first = true;

@@ -182,7 +182,8 @@ int unquote(char* text);
 void macro_define(const char* text);
 void macro_continue(const char* text);
 int macro_is_defined(const char* name);
-void macro_expand(const char* line, char* out);
+// The line with macros expanded: line itself when none changes it, else out.
+const char* macro_expand(const char* line, char* out);
 void macros_reset();          // frees every macro, as at program start
 
 // expressions
