@@ -338,9 +338,13 @@ int plex_main(int argc, char** argv)
         printf("plex: list   file open error on %s\n", run.file_names[2]);
         fatal(3, nullptr);
     }
-    // A larger buffer than the listing needs keeps big sources fast.
-    if (setvbuf(run.listing, nullptr, _IOFBF, 65536) != 0) fputs("plex: Cannot increase list file buffer", stdout);
-    setvbuf(run.object, nullptr, _IOFBF, 65536);
+    // A larger buffer than the listing needs keeps big sources fast.  The
+    // buffers are given: glibc ignores the size when it is to allocate one
+    // itself, and writes 4 KB at a time.
+    static char listing_buffer[1 << 16], object_buffer[1 << 16];
+    if (setvbuf(run.listing, listing_buffer, _IOFBF, sizeof listing_buffer) != 0)
+        fputs("plex: Cannot increase list file buffer", stdout);
+    setvbuf(run.object, object_buffer, _IOFBF, sizeof object_buffer);
 
     assemble_pass(1);
     // Pass 1 has met every INCLUDE and SYM: none of the outputs may be one

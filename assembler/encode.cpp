@@ -54,10 +54,10 @@ uint32_t swap16(int32_t v)
 
 int32_t widen16(uint32_t v) { return static_cast<int16_t>(static_cast<uint16_t>(v)); }
 
-bool match(const InstrRule* r, const char* upper, const char* operand, Encoded* e)
+bool match(const InstrRule* r, const char* upper, const char* operand, size_t olen, Encoded* e)
 {
     const char* pat = r->pattern;
-    size_t plen = strlen(pat), olen = strlen(operand);
+    size_t plen = r->pattern_length;
     size_t pi = 0, oi = 0;
     int nargs = 0;
     char wild = tab.wildcard;
@@ -67,7 +67,9 @@ bool match(const InstrRule* r, const char* upper, const char* operand, Encoded* 
             size_t take = 0;
             char next = pat[pi + 1];
             if (next == ',' || next == '[' || next == ']') {
-                while (oi + take < olen && !strchr(",[]", operand[oi + take])) take++;
+                while (oi + take < olen && operand[oi + take] != ',' && operand[oi + take] != '[' &&
+                       operand[oi + take] != ']')
+                    take++;
             } else if (next == ')' && pat[pi + 2] == ',') {
                 while (oi + take < olen && !(operand[oi + take] == ')' && operand[oi + take + 1] == ','))
                     take++;
@@ -258,8 +260,8 @@ void encode(char* mnemonic, const char* operand, Encoded* e)
     for (char* p = mnemonic; *p; p++)
         if (*p >= 'a' && *p <= 'z') *p = static_cast<char>(*p - 32);
     char upper[TEXT_SIZE];
-    size_t olen = strlen(operand);
-    if (olen >= sizeof upper) olen = sizeof upper - 1;
+    size_t full_length = strlen(operand);
+    size_t olen = full_length < sizeof upper ? full_length : sizeof upper - 1;
     for (size_t i = 0; i < olen; i++)
         upper[i] = (operand[i] >= 'a' && operand[i] <= 'z') ? static_cast<char>(operand[i] - 32) : operand[i];
     upper[olen] = 0;
@@ -271,13 +273,11 @@ void encode(char* mnemonic, const char* operand, Encoded* e)
     e->value = 0;
     e->args[0][0] = 0;
     const InstrRule* found = nullptr;
-    int row = rule_count > 0 ? mnemonic_index[mnemonic_key(mnemonic)] : 0;
-    while (row < rule_count && strcmp(rules[row].mnemonic, mnemonic) != 0) row++;
-    for (; row >= 0 && row < rule_count; row = rules[row].next_same) {
+    for (int row = table_first_row(mnemonic); row >= 0; row = rules[row].next_same) {
         const InstrRule* r = &rules[row];
         if (!(r->class_bits & opt.class_mask)) continue;
         e->error = 3;
-        if (match(r, upper, operand, e)) {
+        if (match(r, upper, operand, full_length, e)) {
             found = r;
             break;
         }

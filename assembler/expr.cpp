@@ -262,7 +262,7 @@ int32_t sequence()
 
 int32_t evaluate(const char* text)
 {
-    if (run.stmt_is_instruction && run.pass == 2) {
+    if (run.stmt_is_instruction && run.pass == 2 && (opt.strict & 9)) {
         size_t n = strlen(text);
         if ((opt.strict & 1) && n > 0 && text[0] == '(' && text[n - 1] == ')')
             report_error("Invalid operand.  No indirection for this instruction.", text, nullptr, 1);

@@ -16,6 +16,7 @@ namespace {
 
 constexpr int HASH_SIZE = 8192;        // power of two, well above MAX_LABELS
 int16_t hash_slots[HASH_SIZE];         // entry position + 1, 0 for empty
+uint32_t slot_hashes[HASH_SIZE];       // the name's hash, compared before the name
 int next_id = 1;
 
 uint32_t hash_name(const char* s)
@@ -27,10 +28,11 @@ uint32_t hash_name(const char* s)
 
 int hash_find(const char* name)
 {
-    uint32_t i = hash_name(name) & (HASH_SIZE - 1);
+    uint32_t h = hash_name(name);
+    uint32_t i = h & (HASH_SIZE - 1);
     while (hash_slots[i]) {
         int pos = hash_slots[i] - 1;
-        if (strcmp(labels[pos].name, name) == 0) return pos;
+        if (slot_hashes[i] == h && strcmp(labels[pos].name, name) == 0) return pos;
         i = (i + 1) & (HASH_SIZE - 1);
     }
     return -1;
@@ -39,18 +41,35 @@ int hash_find(const char* name)
 // Keeps the earliest entry of a name: lookups must return the first match.
 void hash_insert(int pos)
 {
-    uint32_t i = hash_name(labels[pos].name) & (HASH_SIZE - 1);
+    uint32_t h = hash_name(labels[pos].name);
+    uint32_t i = h & (HASH_SIZE - 1);
     while (hash_slots[i]) {
-        if (strcmp(labels[hash_slots[i] - 1].name, labels[pos].name) == 0) return;
+        if (slot_hashes[i] == h && strcmp(labels[hash_slots[i] - 1].name, labels[pos].name) == 0) return;
         i = (i + 1) & (HASH_SIZE - 1);
     }
     hash_slots[i] = static_cast<int16_t>(pos + 1);
+    slot_hashes[i] = h;
 }
 
+// out holds TEXT_SIZE * 2 bytes; a longer name is cut to fit, as a
+// formatted copy would cut it.  Copied by hand: every label in every
+// expression comes here.
 void full_name(const char* name, char* out)
 {
-    if (name[0] == '_') snprintf(out, TEXT_SIZE * 2, "%s.%s", run.module, name);
-    else snprintf(out, TEXT_SIZE * 2, "%s", name);
+    constexpr size_t room = TEXT_SIZE * 2 - 1;
+    size_t n = 0;
+    auto put = [&](const char* s) {
+        size_t len = strlen(s);
+        if (len > room - n) len = room - n;
+        memcpy(out + n, s, len);
+        n += len;
+    };
+    if (name[0] == '_') {
+        put(run.module);
+        put(".");
+    }
+    put(name);
+    out[n] = 0;
     if (opt.ignore_case)
         for (char* p = out; *p; p++)
             if (*p >= 'a' && *p <= 'z') *p = static_cast<char>(*p - 32);
@@ -68,6 +87,9 @@ void labels_reset()
 
 int label_lookup(const char* name)
 {
+    // A name without the module prefix, case kept, is its own full name
+    // (every caller's text is a work buffer, shorter than the full one).
+    if (name[0] != '_' && !opt.ignore_case) return hash_find(name);
     char full[TEXT_SIZE * 2];
     full_name(name, full);
     return hash_find(full);

@@ -91,34 +91,91 @@ namespace {
 
 const char hex_digits[] = "0123456789ABCDEF";
 
-char* put_hex(char* p, unsigned v, int n)
+// The line number of the last listing line in at least four digits.
+// Listing lines number one after the other, so most of them add one to
+// the digits kept from the line before instead of dividing anew.
+int kept_number = -1;
+char kept_digits[16];
+int kept_length;
+
+void keep_number(int line_number)
 {
-    for (int i = n - 1; i >= 0; i--) *p++ = hex_digits[(v >> (4 * i)) & 0xF];
-    return p;
+    unsigned v = line_number < 0 ? 0 : static_cast<unsigned>(line_number);
+    if (kept_number >= 0 && v == static_cast<unsigned>(kept_number) + 1) {
+        int i = kept_length - 1;
+        while (i >= 0 && kept_digits[i] == '9') kept_digits[i--] = '0';
+        if (i >= 0) {
+            kept_digits[i]++;
+        } else {
+            memmove(kept_digits + 1, kept_digits, static_cast<size_t>(kept_length));
+            kept_digits[0] = '1';
+            kept_length++;
+        }
+    } else {
+        char digits[12];
+        int n = 0;
+        do {
+            digits[n++] = static_cast<char>('0' + v % 10);
+            v /= 10;
+        } while (v);
+        kept_length = 0;
+        for (int i = n; i < 4; i++) kept_digits[kept_length++] = '0';
+        while (n) kept_digits[kept_length++] = digits[--n];
+    }
+    kept_number = line_number < 0 ? 0 : line_number;
 }
 
 // Column 1: the line number in at least four digits and the nesting mark.
 char* put_line_column(char* p, int line_number)
 {
-    char digits[12];
-    int n = 0;
-    unsigned v = line_number < 0 ? 0 : static_cast<unsigned>(line_number);
-    do {
-        digits[n++] = static_cast<char>('0' + v % 10);
-        v /= 10;
-    } while (v);
-    for (int i = n; i < 4; i++) *p++ = '0';
-    while (n) *p++ = digits[--n];
+    if (line_number != kept_number || line_number < 0) keep_number(line_number);
+    memcpy(p, kept_digits, sizeof kept_digits);
+    p += kept_length;
     static const char* const marks[4] = {"   ", "+  ", "++ ", "+++"};
     int depth = run.depth < 1 ? 1 : run.depth > 4 ? 4 : run.depth;
     memcpy(p, marks[depth - 1], 3);
     return p + 3;
 }
 
+// Two hexadecimal digits of every byte value.
+constexpr struct HexPairs {
+    char of[256][2];
+    constexpr HexPairs() : of()
+    {
+        for (int b = 0; b < 256; b++) {
+            of[b][0] = hex_digits[b >> 4];
+            of[b][1] = hex_digits[b & 15];
+        }
+    }
+} hex_pairs;
+
+char* put_byte(char* p, unsigned b)
+{
+    memcpy(p, hex_pairs.of[b & 0xFF], 2);
+    return p + 2;
+}
+
+// A listing line into the stream's buffer.  glibc's FILE shows where its
+// buffer's free room starts and ends (the inline putc writes there); a
+// line that fits is copied straight in, which is a third of the cost of
+// fwrite for lines this short.  The rest goes through fwrite as always.
+void put_listing(const char* text, size_t n)
+{
+    FILE* f = run.listing;
+#ifdef __GLIBC__
+    if (static_cast<size_t>(f->_IO_write_end - f->_IO_write_ptr) >= n) {
+        memcpy(f->_IO_write_ptr, text, n);
+        f->_IO_write_ptr += n;
+        return;
+    }
+#endif
+    fwrite_unlocked(text, 1, n, f);
+}
+
 void write_listing_n(const char* text, size_t n)
 {
     if (!opt.listing_on || !run.listing) return;
-    fwrite(text, 1, n, run.listing);
+    put_listing(text, n);
     lst.lines_on_page++;
     if (opt.paging && lst.lines_on_page >= opt.page_length) new_page();
 }
@@ -146,7 +203,8 @@ void list_statement(int line_number, uint32_t location, int nbytes, const char* 
     uint32_t at = location * static_cast<uint32_t>(tab.unit);
     auto byte = [&](int i) { return run.image[(at + static_cast<uint32_t>(i)) & 0xFFFF]; };
     char* p = put_line_column(buf, line_number);
-    p = put_hex(p, location & 0xFFFF, 4);
+    p = put_byte(p, location >> 8);
+    p = put_byte(p, location);
     // Byte fields: blank-separated up to four, packed for five and more.
     static const int pad_after[7] = {12, 10, 7, 4, 1, 2, 1};
     int shown = nbytes > 6 ? 6 : nbytes;
@@ -156,10 +214,11 @@ void list_statement(int line_number, uint32_t location, int nbytes, const char* 
         *p++ = ' ';
         for (int i = 0; i < shown; i++) {
             if (i > 0 && shown <= 4) *p++ = ' ';
-            p = put_hex(p, byte(i), 2);
+            p = put_byte(p, byte(i));
         }
     }
-    for (int i = 0; i < pad_after[shown]; i++) *p++ = ' ';
+    memcpy(p, "            ", 12);
+    p += pad_after[shown];
     memcpy(p, text, text_len);
     p += text_len;
     if (text_len == 0 || p[-1] != '\n') *p++ = '\n';
@@ -167,9 +226,11 @@ void list_statement(int line_number, uint32_t location, int nbytes, const char* 
     if (nbytes > 6) {
         p = put_line_column(buf, line_number);
         uint32_t units6 = (6 + static_cast<uint32_t>(tab.unit) - 1) / static_cast<uint32_t>(tab.unit);
-        p = put_hex(p, (location + units6) & 0xFFFF, 4);
+        uint32_t next = location + units6;
+        p = put_byte(p, next >> 8);
+        p = put_byte(p, next);
         *p++ = marker;
-        for (int i = 6; i < nbytes && p < buf + sizeof buf - 4; i++) p = put_hex(p, byte(i), 2);
+        for (int i = 6; i < nbytes && p < buf + sizeof buf - 4; i++) p = put_byte(p, byte(i));
         *p++ = '\n';
         write_listing_n(buf, static_cast<size_t>(p - buf));
     }

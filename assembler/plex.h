@@ -72,6 +72,7 @@ struct RunState {
 struct InstrRule {
     char* mnemonic;
     char* pattern;
+    uint16_t pattern_length;
     uint32_t opcode;
     uint8_t opcode_bytes;
     uint8_t arg_bytes;
@@ -173,6 +174,7 @@ size_t dos_name_length(const char* name);
 void load_table(const char* name);
 void add_row(const char* text);
 int mnemonic_key(const char* m);
+int table_first_row(const char* mnemonic);   // first row of exactly this mnemonic, -1 if none
 
 // statements
 void assemble_line(char* line);

@@ -19,6 +19,7 @@ struct LineReader {
     int pos;
     int at_end;
     struct stat info;         // the file's identity, for the output checks
+    int plain_end;            // the buffer holds no carriage return and no Ctrl-Z before this
 };
 
 int reader_not_regular;
@@ -79,6 +80,10 @@ static int refill(LineReader* r)
     }
     r->fill = static_cast<int>(n);
     r->pos = 0;
+    // Searched once per buffer rather than once per line.
+    const char* cr = static_cast<const char*>(memchr(r->buffer, '\r', static_cast<size_t>(n)));
+    const char* eof = static_cast<const char*>(memchr(r->buffer, 0x1A, cr ? static_cast<size_t>(cr - r->buffer) : static_cast<size_t>(n)));
+    r->plain_end = static_cast<int>((eof ? eof : cr ? cr : r->buffer + n) - r->buffer);
     return 1;
 }
 
@@ -103,7 +108,7 @@ int reader_next(LineReader* r, char* line)
         char* feed = static_cast<char*>(memchr(p, '\n', static_cast<size_t>(end - p)));
         char* stop = feed ? feed + 1 : end;
         size_t span = static_cast<size_t>(stop - p);
-        if (!memchr(p, '\r', span) && !memchr(p, 0x1A, span)) {
+        if (stop - r->buffer <= r->plain_end || (!memchr(p, '\r', span) && !memchr(p, 0x1A, span))) {
             // A line too long is left to the byte-wise copy below, which
             // reports it with the same bytes read.
             if (n + static_cast<int>(span) <= MAX_LINE) {

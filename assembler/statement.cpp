@@ -21,12 +21,33 @@ char char_args[MAX_ARGS][8];
 bool is_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\r'; }
 
+// What each character ends or is, looked up once per character of every
+// line in both passes.
+constexpr uint8_t C_FIELD_END = 1;     // the end, blank, tab, `\`, line feed, `:`
+constexpr uint8_t C_OPERAND_END = 2;   // the end, line feed, `;`, `\`
+constexpr uint8_t C_BLANK = 4;         // as is_blank
+constexpr struct Classes {
+    uint8_t of[256];
+    constexpr Classes() : of()
+    {
+        for (int c = 0; c < 256; c++) {
+            bool field_end = c == 0 || c == ' ' || c == '\t' || c == '\\' || c == '\n' || c == ':';
+            bool operand_end = c == 0 || c == '\n' || c == ';' || c == '\\';
+            bool blank = c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\r';
+            of[c] = static_cast<uint8_t>((field_end ? C_FIELD_END : 0) | (operand_end ? C_OPERAND_END : 0) |
+                                         (blank ? C_BLANK : 0));
+        }
+    }
+} classes;
+
+uint8_t class_of(char c) { return classes.of[static_cast<uint8_t>(c)]; }
+
 // A label or mnemonic field: up to a blank, `\`, line feed, `:` or the end,
 // or up to and including an `=`.
 const char* take_field(const char* p, char* out)
 {
     int n = 0;
-    while (*p && *p != ' ' && *p != '\t' && *p != '\\' && *p != '\n' && *p != ':') {
+    while (!(class_of(*p) & C_FIELD_END)) {
         out[n++] = *p;
         if (*p++ == '=') break;
     }
@@ -184,8 +205,8 @@ int parse_statement(const char* text, Statement* st, int* line_done)
     bool instruction = is_letter(st->mnemonic[0]);
     int n = 0;
     if (instruction) {
-        while (*p && *p != '\n' && *p != ';' && *p != '\\') {
-            if (is_blank(*p) && !(p > text && p[-1] == '\'' && p[1] == '\'')) {
+        while (!(class_of(*p) & C_OPERAND_END)) {
+            if ((class_of(*p) & C_BLANK) && !(p > text && p[-1] == '\'' && p[1] == '\'')) {
                 p++;
                 continue;
             }
@@ -204,7 +225,7 @@ int parse_statement(const char* text, Statement* st, int* line_done)
         consumed = static_cast<int>(p + 1 - text);
     } else {
         *line_done = 1;
-        consumed = static_cast<int>(strlen(text));
+        consumed = static_cast<int>(p - text) + static_cast<int>(strlen(p));
     }
 
     if (st->mnemonic[0] == 0) return consumed;

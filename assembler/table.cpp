@@ -20,6 +20,33 @@ char previous_mnemonic[TEXT_SIZE];
 int string_id = 1;
 char empty_text[1] = "";
 
+// Mnemonic to its first and last row: encoding looks a statement's
+// mnemonic up once, and a new row links to the last of its mnemonic.  A
+// mnemonic's key is its length and its first eight bytes; longer ones
+// compare the rest as text.
+constexpr int MNEMONIC_SLOTS = 2048;   // power of two, well above MAX_ROWS
+int16_t first_row[MNEMONIC_SLOTS];     // row + 1, 0 for empty
+int16_t last_row[MNEMONIC_SLOTS];
+uint64_t slot_head[MNEMONIC_SLOTS];
+size_t slot_length[MNEMONIC_SLOTS];
+
+// The slot of mnemonic m: its own, or the empty one where it would go.
+uint32_t mnemonic_slot(const char* m)
+{
+    uint64_t head = 0;
+    size_t n = 0;
+    for (; n < 8 && m[n]; n++) head |= uint64_t(static_cast<uint8_t>(m[n])) << (8 * n);
+    if (n == 8) n += strlen(m + 8);
+    uint64_t h = (head ^ n) * 0x9E3779B97F4A7C15u;
+    uint32_t i = static_cast<uint32_t>(h >> 40) & (MNEMONIC_SLOTS - 1);
+    while (first_row[i] && !(slot_head[i] == head && slot_length[i] == n &&
+                             (n <= 8 || strcmp(rules[first_row[i] - 1].mnemonic + 8, m + 8) == 0)))
+        i = (i + 1) & (MNEMONIC_SLOTS - 1);
+    slot_head[i] = head;
+    slot_length[i] = n;
+    return i;
+}
+
 bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
 int hex_digit(char c)
 {
@@ -74,6 +101,8 @@ void free_rows()
         if (rules[i].pattern != empty_text) free(rules[i].pattern);
     }
     rule_count = 0;
+    memset(first_row, 0, sizeof first_row);
+    memset(last_row, 0, sizeof last_row);
 }
 
 // The table directory installed with the program: build/bin/plex finds
@@ -108,6 +137,11 @@ int mnemonic_key(const char* m)
     return (m[0] & 31) * 32 + (m[0] ? (m[1] & 31) : 0);
 }
 
+int table_first_row(const char* mnemonic)
+{
+    return first_row[mnemonic_slot(mnemonic)] - 1;
+}
+
 void add_row(const char* text)
 {
     if (rule_count >= MAX_ROWS) {
@@ -133,6 +167,7 @@ void add_row(const char* text)
         while (*p && !is_blank(*p)) p++;
         r->pattern = store_text(start, static_cast<size_t>(p - start));
     }
+    r->pattern_length = static_cast<uint16_t>(strlen(r->pattern));
     p = skip_blanks(p);
     const char* digits_start = p;
     int digits = 0;
@@ -167,15 +202,17 @@ void add_row(const char* text)
         if (*p) r->or_mask = static_cast<uint16_t>(read_hex(p, nullptr));
     }
     r->same_mnemonic = strcmp(r->mnemonic, previous_mnemonic) == 0;
-    snprintf(previous_mnemonic, sizeof previous_mnemonic, "%s", r->mnemonic);
+    size_t length = strlen(r->mnemonic);
+    if (length >= sizeof previous_mnemonic) length = sizeof previous_mnemonic - 1;
+    memcpy(previous_mnemonic, r->mnemonic, length);
+    previous_mnemonic[length] = 0;
 
     // Link rows of one mnemonic so matching walks only those rows.
     r->next_same = -1;
-    for (int i = rule_count - 1; i >= 0; i--)
-        if (strcmp(rules[i].mnemonic, r->mnemonic) == 0) {
-            if (rules[i].next_same < 0) rules[i].next_same = static_cast<int16_t>(rule_count);
-            break;
-        }
+    uint32_t slot = mnemonic_slot(r->mnemonic);
+    if (first_row[slot]) rules[last_row[slot] - 1].next_same = static_cast<int16_t>(rule_count);
+    else first_row[slot] = static_cast<int16_t>(rule_count + 1);
+    last_row[slot] = static_cast<int16_t>(rule_count + 1);
 
     if (opt.trace) {
         fprintf(stderr, "%-6s %-10s %4x %x %x  %c%c %x %x %x\n", r->mnemonic, r->pattern, r->opcode & 0xFFFF,
