@@ -5,6 +5,7 @@
 #include "emulator/cpu/run_budget.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -12,6 +13,7 @@
 #include "emulator/frontend/autostart.h"
 #include "emulator/frontend/script.h"
 #include "emulator/pc/host_keyboard.h"
+#include "emulator/pc/typing.h"
 
 uint32_t run_budget = 0;
 uint64_t paced_cycles = 0;
@@ -20,7 +22,9 @@ namespace {
 uint32_t budget_loaded = 0;
 uint64_t instructions_before = 0;
 
-unsigned speed_multiple = 0;
+std::atomic<unsigned> speed_multiple{0};
+std::atomic<unsigned> speed_requested{0};
+std::atomic<bool> speed_change{false};
 uint64_t pace_base_cycles = 0;
 std::chrono::steady_clock::time_point pace_base_time;
 
@@ -35,6 +39,7 @@ uint32_t next_budget() {
     if (speed_multiple != 0) budget = std::min<uint64_t>(budget, PACE_BUDGET);
     if (host_kind == HOST_SCRIPT && !script_ended()) budget = std::min(budget, script_wait_left());
     if (autostart.count != 0) budget = std::min<uint64_t>(budget, AUTOSTART_BUDGET);
+    if (uint64_t typing_turn = typing_budget()) budget = std::min(budget, typing_turn);
     return static_cast<uint32_t>(budget);
 }
 
@@ -67,6 +72,8 @@ void host_service() {
     if (host_kind == HOST_SCRIPT && !script_ended() && script_wait_left() == 0) script_wait_over();
     if (host_kind == HOST_WINDOW && host_quit_requested()) run_control.stop_requested = true;
     if (autostart.count != 0) autostart_poll();
+    typing_service(instructions_before, false);
+    if (speed_change.exchange(false)) set_emulation_speed(speed_requested.load());
     if (speed_multiple != 0) pace();
     budget_loaded = run_budget = next_budget();
 }
@@ -77,6 +84,13 @@ void set_emulation_speed(unsigned multiple) {
 }
 
 unsigned emulation_speed() { return speed_multiple; }
+
+void request_emulation_speed(unsigned multiple) {
+    speed_requested.store(multiple);
+    speed_change.store(true);
+}
+
+bool pacing_possible() { return speed_multiple != 0 || host_kind == HOST_WINDOW; }
 
 void restart_pacing() {
     pace_base_time = std::chrono::steady_clock::now();

@@ -14,5 +14,11 @@ uint64_t instructions_executed();
 // 0: as fast as the host allows; N: N times a 1 MHz Atom.
 void set_emulation_speed(unsigned multiple);
 unsigned emulation_speed();
+// From another thread (the window's key): the speed changes at the run
+// loop's next host turn.
+void request_emulation_speed(unsigned multiple);
+// The run loop counts cycles for pacing: the speed is set, or the window
+// may set it while the machine runs.
+bool pacing_possible();
 // Pacing starts counting afresh (the run starts, or resumes after a pause).
 void restart_pacing();

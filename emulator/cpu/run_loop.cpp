@@ -177,7 +177,7 @@ stopped:
 void run_cpu() {
     run_control.previous_pc = 0x00FF;
     rebudget();   // what the host waits for may have changed since the last run
-    if (emulation_speed() != 0) {
+    if (pacing_possible()) {
         restart_pacing();
         instruction_loop<true>();
     } else {
@@ -480,7 +480,7 @@ void run_fast() {
     install_for_run();
     restart_pacing();
     rebudget();
-    if (emulation_speed() != 0) fast_loop<true>();
+    if (pacing_possible()) fast_loop<true>();
     else fast_loop<false>();
     end_of_run();
 }

@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <string>
 
 #include "emulator/frontend/autostart.h"
@@ -214,6 +215,16 @@ bool profile_machine_model(const char* label, MachineModel* model) {
     return given;
 }
 
+namespace {
+std::mutex label_lock;
+std::string applied_label;
+}  // namespace
+
+std::string profile_label() {
+    std::lock_guard<std::mutex> guard(label_lock);
+    return applied_label;
+}
+
 uint16_t load_profile(const char* label) {
     FILE* file = dos_fopen(PROFILES_FILE, "rb");
     if (!file) fatal_error(1, "\nCan't open %s\n\n", PROFILES_FILE);
@@ -234,5 +245,9 @@ uint16_t load_profile(const char* label) {
     }
     fclose(file);
     if (!found) fatal_error(1, "Label %s not found\n", bracketed.c_str());
+    {
+        std::lock_guard<std::mutex> guard(label_lock);
+        applied_label = upper(label);
+    }
     return result;
 }

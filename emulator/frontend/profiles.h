@@ -1,6 +1,7 @@
 // Labelled profiles of VANDOR.INI.
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "emulator/machine/machine_model.h"
 
@@ -12,3 +13,6 @@ bool profile_label_exists(const char* label);
 // The last valid MACHINE key in the label's section (false without one);
 // read before the profile is applied, as the model decides how memory starts.
 bool profile_machine_model(const char* label, MachineModel* model);
+// The label of the profile applied last, as written in VANDOR.INI without
+// its brackets; empty before any.  Safe to read from the window's thread.
+std::string profile_label();

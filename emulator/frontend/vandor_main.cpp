@@ -1,5 +1,6 @@
 // The program vandor (and vandor8): this port's own "--" options, then the
 // window, or a headless run with a script or without any keyboard.
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -16,25 +17,50 @@
 #include "emulator/pc/host_keyboard.h"
 #include "emulator/pc/pc.h"
 #include "emulator/pc/program_name.h"
+#include "emulator/pc/typing.h"
 #include "emulator/pc/window.h"
 
 namespace {
-bool number_option(const char* word, const char* name, unsigned& value) {
+bool number_option(const char* word, const char* name, unsigned& value, unsigned lowest = 1) {
     size_t length = strlen(name);
     if (strncmp(word, name, length) != 0) return false;
     char* end;
     unsigned long number = strtoul(word + length, &end, 10);
-    if (word[length] == '\0' || *end != '\0' || number == 0 || number > 1000) {
-        fprintf(stderr, PROGRAM_NAME ": %s needs a number from 1 to 1000\n", word);
+    if (word[length] == '\0' || *end != '\0' || number < lowest || number > 1000) {
+        fprintf(stderr, PROGRAM_NAME ": %s needs a number from %u to 1000\n", word, lowest);
         exit(2);
     }
     value = static_cast<unsigned>(number);
     return true;
 }
 
+// --type=FILE: the whole file, queued to be typed once the Atom scans its
+// keyboard.
+bool queue_typed_file(const char* path) {
+    FILE* file = fopen(path, "rb");
+    if (!file) {
+        fprintf(stderr, PROGRAM_NAME ": cannot read %s: %s\n", path, strerror(errno));
+        return false;
+    }
+    std::vector<char> text;
+    char block[4096];
+    size_t got;
+    while ((got = fread(block, 1, sizeof block, file)) > 0) text.insert(text.end(), block, block + got);
+    const bool failed = ferror(file);
+    const int error = errno;
+    fclose(file);
+    if (failed) {
+        fprintf(stderr, PROGRAM_NAME ": cannot read %s: %s\n", path, strerror(error));
+        return false;
+    }
+    typing_queue_text(text.data(), text.size());
+    return true;
+}
+
 // "--speed 10" or "--script" alone: the option is known, its value missing.
 const char* value_form(const char* word) {
-    static const char* const forms[] = {"--script=FILE", "--speed=N", "--scale=N", "--machine=MODEL", "--seed=N"};
+    static const char* const forms[] = {"--script=FILE", "--type=FILE", "--speed=N", "--scale=N", "--machine=MODEL",
+                                        "--seed=N"};
     for (const char* form : forms) {
         size_t name = strchr(form, '=') - form;
         if (strncmp(word, form, name) == 0 && (word[name] == '\0' || strcmp(word + name, "=") == 0)) return form;
@@ -55,7 +81,10 @@ int main(int argc, char** argv) {
     // Words for the emulator's own command line: everything but "--" options.
     std::vector<char*> words{argv[0]};
     const char* script_path = nullptr;
-    unsigned scale = 0, speed = 0;   // scale 0: the largest that fits the display
+    const char* typed_path = nullptr;
+    unsigned scale = 0;   // 0: the largest that fits the display
+    unsigned speed = 0;
+    bool speed_given = false;   // else 1 (a real Atom) in the window, unpaced headless
     bool headless = false, full_screen = false;
     for (int i = 1; i < argc; i++) {
         const char* word = argv[i];
@@ -63,7 +92,11 @@ int main(int argc, char** argv) {
             words.push_back(argv[i]);
         } else if (strncmp(word, "--script=", 9) == 0 && word[9] != '\0') {
             script_path = word + 9;
-        } else if (number_option(word, "--scale=", scale) || number_option(word, "--speed=", speed)) {
+        } else if (strncmp(word, "--type=", 7) == 0 && word[7] != '\0') {
+            typed_path = word + 7;
+        } else if (number_option(word, "--speed=", speed, 0)) {
+            speed_given = true;
+        } else if (number_option(word, "--scale=", scale)) {
         } else if (machine_choice_option(word)) {
         } else if (disk_option(word)) {
         } else if (strcmp(word, "--run") == 0) {
@@ -78,8 +111,8 @@ int main(int argc, char** argv) {
         } else {
             fprintf(stderr,
                     PROGRAM_NAME ": unknown option %s\n"
-                    "usage: " PROGRAM_NAME " [--script=FILE] [--headless] [--run] [--disk0=FILE] [--disk1=FILE] [--speed=N] [--scale=N] [--full-screen] "
-                    "[--machine=atom|classic] [--seed=N] "
+                    "usage: " PROGRAM_NAME " [--script=FILE] [--type=FILE] [--headless] [--run] [--disk0=FILE] "
+                    "[--disk1=FILE] [--speed=N] [--scale=N] [--full-screen] [--machine=atom|classic] [--seed=N] "
                     "[options, files and profile labels]\n",
                     word);
             return 2;
@@ -88,14 +121,16 @@ int main(int argc, char** argv) {
     words.push_back(nullptr);
     int word_count = static_cast<int>(words.size()) - 1;
 
-    set_emulation_speed(speed);
+    if (typed_path && !queue_typed_file(typed_path)) return 2;
+    const bool window = !script_path && !headless && display_available();
+    set_emulation_speed(speed_given ? speed : window ? 1 : 0);
     if (script_path) {
         if (!load_script(script_path)) return 2;
         host_kind = HOST_SCRIPT;
         pc_skip_waits.store(true);
         return emulator_session(word_count, words.data());
     }
-    if (!headless && display_available()) {
+    if (window) {
         host_kind = HOST_WINDOW;
         return run_window(word_count, words.data(), static_cast<int>(scale), full_screen);
     }

@@ -42,7 +42,9 @@ extern std::atomic<uint64_t> held_keys[2];
 // key_map entry 00, so PC Shift alone is the Atom's SHIFT.
 uint8_t keyboard_matrix_columns(uint8_t row);
 // Reads of B001 so far: a ROM that waits for a key reads it without pause,
-// which is how the front end knows that the boot is over.
+// which is how the front end knows that the boot is over, and typing that
+// the Atom is looking again (it stops while BASIC takes a line or the screen
+// scrolls).  Emulator thread only.
 extern uint32_t keyboard_matrix_reads;
 // Let go of every key in the matrix (the handler comes back after the BIOS
 // had the keyboard, and releases made meanwhile never reached it).

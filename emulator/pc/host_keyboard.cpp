@@ -18,6 +18,7 @@
 #include "emulator/machine/keyboard.h"
 #include "emulator/pc/pc.h"
 #include "emulator/pc/program_name.h"
+#include "emulator/pc/typing.h"
 
 HostKind host_kind = HOST_MEMORY;
 
@@ -33,6 +34,7 @@ struct HostKeyboard {
     uint16_t queue[KEY_QUEUE_SIZE];
     int head = 0, count = 0;
     std::atomic<bool> quit{false};
+    std::atomic<bool> run_started{false};   // the handler was installed once
     unsigned idle_polls = 0;
 };
 HostKeyboard host;
@@ -247,6 +249,7 @@ void bios_keyboard_interrupt(uint8_t code) {
 void install_keyboard_handler() {
     std::lock_guard<std::mutex> guard(host.lock);
     host.handler_installed = true;
+    host.run_started.store(true);
     // Releases made while the BIOS had the keyboard never reached the matrix.
     keyboard_release_all();
 }
@@ -254,6 +257,11 @@ void install_keyboard_handler() {
 void restore_keyboard_handler() {
     std::lock_guard<std::mutex> guard(host.lock);
     host.handler_installed = false;
+}
+
+bool host_run_paused() {
+    std::lock_guard<std::mutex> guard(host.lock);
+    return host.run_started.load() && !host.handler_installed;
 }
 
 bool keyboard_handler_installed() {
@@ -305,6 +313,7 @@ uint16_t bios_wait_key() {
 }
 
 void host_poll_keyboard() {
+    typing_poll();
     switch (host_kind) {
     case HOST_SCRIPT:
         script_poll();
@@ -342,5 +351,6 @@ void reset_host_keyboard() {
     host.alt_input = 0;
     host.head = host.count = 0;
     host.quit.store(false);
+    host.run_started.store(false);
     host.idle_polls = 0;
 }

@@ -16,6 +16,9 @@ extern HostKind host_kind;              // set once, before the session starts
 void install_keyboard_handler();
 void restore_keyboard_handler();
 bool keyboard_handler_installed();
+// The Atom stopped for a menu, the monitor or a dialog (the BIOS has the
+// keyboard) after its run began.
+bool host_run_paused();
 
 // From the host: one scan code byte (E0 prefix for extended keys, code+80 on release).
 void host_key_event(uint8_t scan_code);

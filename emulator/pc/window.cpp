@@ -1,25 +1,35 @@
 // The PC's monitor and keyboard as one SDL2 window.  The emulator runs on
 // its own thread; this thread reads video memory as the CGA's CRT controller
-// does, about 50 times a second, and feeds key presses to the keyboard port.
+// does, once a display frame, draws only what changed, and feeds key
+// presses to the keyboard port through the typing queue.  The window's own
+// keys: F10 typing or direct keys, F11 full screen, F12 paced or unpaced,
+// Shift+Insert pastes.
 #include "emulator/pc/window.h"
 
 #include <SDL.h>
 
 #include <atomic>
 #include <cstdio>
+#include <cstring>
+#include <string>
 #include <thread>
 #include <vector>
 
+#include "emulator/cpu/run_budget.h"
+#include "emulator/frontend/profiles.h"
 #include "emulator/frontend/startup.h"
+#include "emulator/machine/machine_model.h"
 #include "emulator/pc/host_keyboard.h"
 #include "emulator/pc/pc.h"
 #include "emulator/pc/program_name.h"
 #include "emulator/pc/render.h"
+#include "emulator/pc/typing.h"
 
 // A PC monitor shows 640x400 (or 320x200) on a 4:3 tube.
 constexpr int PICTURE_WIDTH = 640;
 constexpr int PICTURE_HEIGHT = 480;
-constexpr Uint32 FRAME_MS = 20;
+constexpr Uint32 FRAME_MS = 20;   // when the display does not say its refresh
+constexpr Uint32 TITLE_MS = 250;  // how often the title looks at the run
 // The CGA blinks the cursor every 8 frames and characters every 16, at 60 Hz.
 constexpr Uint32 CURSOR_PHASE_MS = 8 * 1000 / 60;
 constexpr Uint32 CHARACTER_PHASE_MS = 16 * 1000 / 60;
@@ -45,8 +55,9 @@ struct WindowState {
     bool full_screen;
     bool quit_requested;
     bool key_held[SDL_NUM_SCANCODES];
-    uint32_t shown_generation;
-    bool shown_cursor, shown_blink, shown_once;
+    unsigned chosen_speed;       // what F12 goes back to from unpaced
+    ShownScreen shown;
+    std::string title;
 };
 
 static void run_emulator_thread(EmulatorThread* thread) {
@@ -63,10 +74,7 @@ static int window_scale(int requested) {
     return scale < 1 ? 1 : scale;
 }
 
-static void send_scan_code(uint16_t code, bool released) {
-    if (code & PC_SCAN_EXTENDED) host_key_event(0xE0);
-    host_key_event(uint8_t((code & 0x7F) | (released ? 0x80 : 0x00)));
-}
+static void send_scan_code(uint16_t code, bool released) { typing_key_event(code, released); }
 
 static void set_full_screen(WindowState& w, bool on) {
     if (SDL_SetWindowFullscreen(w.window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) return;
@@ -76,7 +84,36 @@ static void set_full_screen(WindowState& w, bool on) {
     // brings the two back together.
     if (!on) SDL_SetWindowSize(w.window, PICTURE_WIDTH * w.scale, PICTURE_HEIGHT * w.scale);
     SDL_ShowCursor(on ? SDL_DISABLE : SDL_ENABLE);
-    w.shown_once = false;   // the new surface needs a picture
+    w.shown.valid = false;   // the new surface needs a picture
+}
+
+// The pasted text goes to the Atom as the script's `type` would type it.
+static void paste_clipboard() {
+    if (!SDL_HasClipboardText()) return;
+    char* text = SDL_GetClipboardText();
+    if (text) typing_queue_text(text, strlen(text));
+    SDL_free(text);
+}
+
+static std::string window_title(const WindowState& w) {
+    std::string title = WINDOW_TITLE;
+    const std::string profile = profile_label();
+    if (!profile.empty()) title += " - " + profile;
+    title += machine_model == MACHINE_ATOM ? " - atom" : " - classic";
+    const unsigned speed = emulation_speed();
+    if (speed == 0) title += " - unpaced (F12)";
+    else title += " - " + std::to_string(speed) + " MHz (F12)";
+    title += typing_mode() == KEYS_TYPING ? " - typing keys (F10)" : " - direct keys (F10)";
+    if (host_run_paused()) title += " - paused";
+    (void)w;
+    return title;
+}
+
+static void show_title(WindowState& w) {
+    std::string title = window_title(w);
+    if (title == w.title) return;
+    w.title = title;
+    SDL_SetWindowTitle(w.window, title.c_str());
 }
 
 // A key the window cannot see released (focus moved away) would stay held
@@ -91,8 +128,22 @@ static void release_held_keys(WindowState& w) {
 
 static void handle_key(WindowState& w, const SDL_KeyboardEvent& key) {
     const SDL_Scancode scancode = key.keysym.scancode;
+    const bool press = key.type == SDL_KEYDOWN && !key.repeat;
     if (scancode == SDL_SCANCODE_F11) {
-        if (key.type == SDL_KEYDOWN && !key.repeat) set_full_screen(w, !w.full_screen);
+        if (press) set_full_screen(w, !w.full_screen);
+        return;
+    }
+    if (scancode == SDL_SCANCODE_F10) {
+        if (press) typing_set_mode(typing_mode() == KEYS_TYPING ? KEYS_DIRECT : KEYS_TYPING);
+        show_title(w);
+        return;
+    }
+    if (scancode == SDL_SCANCODE_F12) {
+        if (press) request_emulation_speed(emulation_speed() == 0 ? w.chosen_speed : 0);
+        return;
+    }
+    if (scancode == SDL_SCANCODE_INSERT && (SDL_GetModState() & KMOD_SHIFT)) {
+        if (press) paste_clipboard();
         return;
     }
     const uint16_t code = pc_scan_code(scancode);
@@ -118,30 +169,40 @@ static void handle_event(WindowState& w, const SDL_Event& event) {
     case SDL_WINDOWEVENT:
         if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) release_held_keys(w);
         if (event.window.event == SDL_WINDOWEVENT_EXPOSED || event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
-            w.shown_once = false;
+            w.shown.valid = false;
         break;
     default:
         break;
     }
 }
 
+// Draws what changed since the last frame, and nothing when nothing did;
+// the cursor and blinking characters count only on the text screen.
 static void show_screen(WindowState& w, std::vector<uint32_t>& pixels) {
     const Uint32 now = SDL_GetTicks();
     const bool cursor = (now / CURSOR_PHASE_MS) % 2 == 0;
     const bool blink = (now / CHARACTER_PHASE_MS) % 2 == 0;
-    const uint32_t generation = pc_video.generation.load();
-    if (w.shown_once && generation == w.shown_generation && cursor == w.shown_cursor && blink == w.shown_blink)
-        return;
-    render_pc_screen(pixels.data(), cursor, blink);
-    SDL_UpdateTexture(w.screen, nullptr, pixels.data(), RENDER_WIDTH * int(sizeof(uint32_t)));
+    const bool redraw = !w.shown.valid;
+    int first = 0, last = -1;
+    if (!render_pc_changes(pixels.data(), w.shown, cursor, blink, &first, &last) && !redraw) return;
+    if (last >= first) {
+        const SDL_Rect lines{0, first, RENDER_WIDTH, last - first + 1};
+        SDL_UpdateTexture(w.screen, &lines, pixels.data() + size_t(first) * RENDER_WIDTH,
+                          RENDER_WIDTH * int(sizeof(uint32_t)));
+    }
     SDL_SetRenderDrawColor(w.renderer, 0, 0, 0, 255);
     SDL_RenderClear(w.renderer);
     SDL_RenderCopy(w.renderer, w.screen, nullptr, nullptr);
     SDL_RenderPresent(w.renderer);
-    w.shown_generation = generation;
-    w.shown_cursor = cursor;
-    w.shown_blink = blink;
-    w.shown_once = true;
+}
+
+// One frame of the display: its refresh rate where SDL knows it.
+static Uint32 frame_ms(SDL_Window* window) {
+    SDL_DisplayMode mode;
+    const int display = SDL_GetWindowDisplayIndex(window);
+    if (display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 && mode.refresh_rate >= 30)
+        return Uint32(1000 / mode.refresh_rate);
+    return FRAME_MS;
 }
 
 static bool open_window(WindowState& w, int scale, bool full_screen) {
@@ -152,7 +213,15 @@ static bool open_window(WindowState& w, int scale, bool full_screen) {
     w.scale = scale;
     w.full_screen = full_screen;
     if (full_screen) SDL_ShowCursor(SDL_DISABLE);
-    w.renderer = SDL_CreateRenderer(w.window, -1, 0);
+    // Presented in step with the display's refresh where the renderer can
+    // (no tearing); the software renderer, the default, keeps the window
+    // small and GPU-free (SDL_RENDER_DRIVER chooses another).
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    // SDL would otherwise probe OpenGL (and with it a whole GL driver) to
+    // decide how to present the software renderer's picture.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    w.renderer = SDL_CreateRenderer(w.window, -1, SDL_RENDERER_PRESENTVSYNC);
+    if (!w.renderer) w.renderer = SDL_CreateRenderer(w.window, -1, 0);
     if (!w.renderer) return false;
     // The picture keeps its 4:3 shape and whole-number scale in any window
     // or full-screen size; the rest is black border.
@@ -176,8 +245,9 @@ int run_window(int argc, char** argv, int scale, bool full_screen) {
         fprintf(stderr, PROGRAM_NAME ": cannot open the display: %s\n", SDL_GetError());
         return 1;
     }
-    static WindowState w;   // the key table is too big for the stack
+    static WindowState w;   // the key table and the shown screen are too big for the stack
     w = WindowState{};
+    w.chosen_speed = emulation_speed() != 0 ? emulation_speed() : 1;
     if (!open_window(w, window_scale(scale), full_screen)) {
         fprintf(stderr, PROGRAM_NAME ": cannot open the window: %s\n", SDL_GetError());
         close_window(w);
@@ -192,7 +262,9 @@ int run_window(int argc, char** argv, int scale, bool full_screen) {
     std::thread thread(run_emulator_thread, &emulator);
 
     std::vector<uint32_t> pixels(RENDER_WIDTH * RENDER_HEIGHT);
+    const Uint32 frame = frame_ms(w.window);
     Uint32 next_frame = SDL_GetTicks();
+    Uint32 next_title = next_frame;
     while (!emulator.finished.load()) {
         const Uint32 now = SDL_GetTicks();
         SDL_Event event;
@@ -203,10 +275,14 @@ int run_window(int argc, char** argv, int scale, bool full_screen) {
         }
         if (int(SDL_GetTicks() - next_frame) >= 0) {
             show_screen(w, pixels);
-            next_frame += FRAME_MS;
+            next_frame += frame;
             // After a stall (window dragged, machine busy) start afresh
             // rather than drawing the missed frames.
-            if (int(SDL_GetTicks() - next_frame) > int(FRAME_MS)) next_frame = SDL_GetTicks() + FRAME_MS;
+            if (int(SDL_GetTicks() - next_frame) > int(frame)) next_frame = SDL_GetTicks() + frame;
+        }
+        if (int(SDL_GetTicks() - next_title) >= 0) {
+            show_title(w);
+            next_title = SDL_GetTicks() + TITLE_MS;
         }
     }
     thread.join();
