@@ -276,6 +276,15 @@ class WindowTest : public ::testing::Test {
         std::system(("xdotool windowfocus " + window_id + " 2>/dev/null").c_str());
     }
 
+    std::string window_name() {
+        std::this_thread::sleep_for(400ms);   // the title follows within a quarter of a second
+        FILE* pipe = popen(("xdotool getwindowname " + window_id + " 2>/dev/null").c_str(), "r");
+        char line[256] = "";
+        if (pipe && !fgets(line, sizeof line, pipe)) line[0] = '\0';
+        if (pipe) pclose(pipe);
+        return line;
+    }
+
     Capture capture() {
         Capture shot;
         const std::string file = (dir / "window.xwd").string();
@@ -291,7 +300,7 @@ class WindowTest : public ::testing::Test {
         ASSERT_EQ(std::system(command.c_str()), 0) << command;
     }
 
-    void type(const std::string& text) {
+    static std::vector<std::string> key_names(const std::string& text) {
         std::vector<std::string> names;
         for (char c : text) {
             if (c >= 'A' && c <= 'Z') names.push_back(std::string(1, char(c - 'A' + 'a')));
@@ -303,7 +312,32 @@ class WindowTest : public ::testing::Test {
             else if (c == ' ') names.push_back("space");
             else if (c == '\n') names.push_back("Return");
         }
-        keys(names);
+        return names;
+    }
+
+    void type(const std::string& text) { keys(key_names(text)); }
+
+    // Keys a fast typist's way: each goes down before the one before it is
+    // let go (40 ms of overlap); a shifted key ends the run of overlaps.
+    void overlapped(const std::vector<std::string>& names) {
+        std::string command = "xdotool";
+        std::string held;
+        for (const std::string& name : names) {
+            const bool shifted = name.rfind("shift+", 0) == 0;
+            if (shifted && !held.empty()) {
+                command += " keyup " + held + " sleep 0.04";
+                held.clear();
+            }
+            command += " keydown " + name + " sleep 0.04";
+            if (!held.empty()) command += " keyup " + held + " sleep 0.04";
+            held = name;
+            if (shifted) {
+                command += " keyup " + held + " sleep 0.04";
+                held.clear();
+            }
+        }
+        if (!held.empty()) command += " keyup " + held;
+        ASSERT_EQ(std::system(command.c_str()), 0) << command;
     }
 
     // Polls the window until `shows` holds for what it reads; the last reading
@@ -442,6 +476,55 @@ TEST_F(WindowTest, MenusReadTheArrowBlocksAndAltKeypadEntry) {
     ASSERT_TRUE(wait_for(read_text, marker_on(3), &last)) << last;
     keys({"Escape"});
     ASSERT_TRUE(wait_for(read_text, shows("Acorn Atom File I/O Menu"), &last)) << last;
+}
+
+// Typing at a PC keyboard's speed: keys that overlap reach the Atom one at
+// a time (its ROM takes a key only once all are up), a pasted listing is
+// typed whole, and with F10's direct keys a program that scans the matrix
+// sees two keys held at once.  The title names the mode and the speed.
+TEST_F(WindowTest, OverlappedTypingPasteAndDirectKeys) {
+    if (!have_program("xclip")) GTEST_SKIP() << "xclip is not installed";
+    start_vandor({"--scale=1"});
+    if (HasFatalFailure()) return;
+    std::string last;
+    std::this_thread::sleep_for(1500ms);
+    keys({"F3"});
+    ASSERT_TRUE(wait_for(atom_text, [](const auto& rows) { return rows[2].rfind(">", 0) == 0; }, &last)) << last;
+    EXPECT_NE(window_name().find("1 MHz"), std::string::npos) << window_name();
+    EXPECT_NE(window_name().find("typing keys"), std::string::npos) << window_name();
+
+    overlapped(key_names("PRINT 12345\n"));
+    overlapped(key_names("PRINT 6*7\n"));
+    auto shows = [](const std::string& text) {
+        return [text](const std::vector<std::string>& rows) { return joined(rows).find(text) != std::string::npos; };
+    };
+    ASSERT_TRUE(wait_for(atom_text, shows(">PRINT 12345\n   12345>PRINT 6*7\n      42>"), &last)) << last;
+
+    // The program reads row 6 until A and K (columns 3 and 4) show there
+    // together.  CR LF and LF both end lines; the tab is skipped.
+    const std::string program = "10?#B000=6;A=?#B001;?#B000=0\r\n"
+                                "20IF A=231 GOTO 40\n30\tGOTO 10\n40PRINT \"BOTH\"\n50END\nRUN\n";
+    std::ofstream(dir / "program.txt") << program;
+    ASSERT_EQ(std::system(("xclip -selection clipboard -i " + (dir / "program.txt").string()).c_str()), 0);
+    ASSERT_EQ(std::system("xdotool keydown shift sleep 0.05 key Insert sleep 0.05 keyup shift"), 0);
+    ASSERT_TRUE(wait_for(atom_text, shows(">20IF A=231 GOTO 40\n>30GOTO 10\n>40PRINT \"BOTH\"\n>50END\n>RUN\n"),
+                         &last))
+        << last;
+
+    // Typing keys: K waits for A, so the program never sees both.
+    const char* both = "xdotool keydown a sleep 0.3 keydown k sleep 0.6 keyup a sleep 0.3 keyup k";
+    ASSERT_EQ(std::system(both), 0);
+    std::this_thread::sleep_for(500ms);
+    EXPECT_EQ(joined(atom_text(capture())).find("BOTH>"), std::string::npos);
+    keys({"F10"});
+    EXPECT_NE(window_name().find("direct keys"), std::string::npos) << window_name();
+    ASSERT_EQ(std::system(both), 0);
+    ASSERT_TRUE(wait_for(atom_text, shows("\nBOTH>"), &last)) << last;
+
+    // F12: unpaced, and back.
+    keys({"F12"});
+    std::this_thread::sleep_for(600ms);
+    EXPECT_NE(window_name().find("unpaced"), std::string::npos) << window_name();
 }
 
 }  // namespace
