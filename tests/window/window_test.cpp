@@ -482,9 +482,10 @@ TEST_F(WindowTest, MenusReadTheArrowBlocksAndAltKeypadEntry) {
 // a time (its ROM takes a key only once all are up), a pasted listing is
 // typed whole, and with F10's direct keys a program that scans the matrix
 // sees two keys held at once.  The title names the mode and the speed.
+// (The classic model's CGA picture is the one atom_text reads.)
 TEST_F(WindowTest, OverlappedTypingPasteAndDirectKeys) {
     if (!have_program("xclip")) GTEST_SKIP() << "xclip is not installed";
-    start_vandor({"--scale=1"});
+    start_vandor({"--scale=1", "--machine=classic"});
     if (HasFatalFailure()) return;
     std::string last;
     std::this_thread::sleep_for(1500ms);
