@@ -132,7 +132,7 @@ int main(int argc, char** argv) {
     }
     if (window) {
         host_kind = HOST_WINDOW;
-        return run_window(word_count, words.data(), static_cast<int>(scale), full_screen);
+        return window_run(word_count, words.data(), static_cast<int>(scale), full_screen);
     }
     if (!headless)
         fprintf(stderr, PROGRAM_NAME ": no display ($DISPLAY, $WAYLAND_DISPLAY): running without window and "

@@ -292,3 +292,7 @@ int run_window(int argc, char** argv, int scale, bool full_screen) {
     SDL_Quit();
     return emulator.exit_status;
 }
+
+extern "C" [[gnu::visibility("default")]] int vandor_window_main(int argc, char** argv, int scale, bool full_screen) {
+    return run_window(argc, argv, scale, full_screen);
+}
