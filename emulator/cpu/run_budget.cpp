@@ -12,6 +12,7 @@
 #include "emulator/cpu/run_control.h"
 #include "emulator/frontend/autostart.h"
 #include "emulator/frontend/script.h"
+#include "emulator/machine/video.h"
 #include "emulator/pc/host_keyboard.h"
 #include "emulator/pc/typing.h"
 
@@ -73,6 +74,7 @@ void host_service() {
     if (host_kind == HOST_WINDOW && host_quit_requested()) run_control.stop_requested = true;
     if (autostart.count != 0) autostart_poll();
     typing_service(instructions_before, false);
+    video_flush_if_due();
     if (speed_change.exchange(false)) set_emulation_speed(speed_requested.load());
     if (speed_multiple != 0) pace();
     budget_loaded = run_budget = next_budget();

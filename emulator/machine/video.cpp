@@ -39,6 +39,8 @@ static const VdgModeRow vdg_modes[16] = {
     {DRAW_NOTHING, 0x8000, 0, 0, 0},      {DRAW_TWO_COLOUR, 0x9800, 32, 1, 1},
 };
 
+static void flush_before_change();
+
 static const VdgModeRow* current_mode = &vdg_modes[0];
 
 // Lines 1-7 of the 64 characters, bit 4 = pixel 2 ... bit 0 = pixel 6.
@@ -227,6 +229,7 @@ static void vdg_redraw() {
 
 void vdg_set_css(bool css) {
     if (css == vdg_css) return;
+    flush_before_change();
     vdg_css = css;
     if (machine_model == MACHINE_ATOM && !screen80_active) vdg_redraw();
 }
@@ -240,7 +243,50 @@ void vdg_show_mode_change() {
     else bios_set_video_mode(4);
 }
 
+bool video_deferred = false;
+std::atomic<bool> video_frame_due{false};
+// The video bytes written since the last flush: 8000-97FF, a bit each.
+static uint64_t video_dirty[0x1800 / 64];
+static bool video_dirty_any = false;
+
+static void draw_now(uint16_t address, uint8_t value);
+
+void video_flush() {
+    video_frame_due.store(false, std::memory_order_relaxed);
+    if (!video_dirty_any) return;
+    video_dirty_any = false;
+    if (screen80_active) {
+        memset(video_dirty, 0, sizeof video_dirty);
+        return;
+    }
+    for (unsigned word = 0; word < sizeof video_dirty / sizeof video_dirty[0]; word++) {
+        uint64_t bits = video_dirty[word];
+        video_dirty[word] = 0;
+        while (bits) {
+            const uint16_t address = uint16_t(0x8000 + word * 64 + unsigned(__builtin_ctzll(bits)));
+            bits &= bits - 1;
+            if (address < video_end) draw_now(address, atom_memory[address]);
+        }
+    }
+}
+
+// What was written before a change of mode or colours shows as it was
+// drawn then, as with drawing at every write.
+static void flush_before_change() {
+    if (video_deferred) video_flush();
+}
+
 void draw_video_byte(uint16_t address, uint8_t value) {
+    if (video_deferred) {
+        const unsigned offset = address - 0x8000u;
+        video_dirty[offset >> 6] |= uint64_t(1) << (offset & 63);
+        video_dirty_any = true;
+        return;
+    }
+    draw_now(address, value);
+}
+
+static void draw_now(uint16_t address, uint8_t value) {
     unsigned offset = address - 0x8000u;
     if (machine_model == MACHINE_ATOM) {
         draw_vdg_byte(offset, value);
@@ -262,6 +308,7 @@ void draw_video_byte(uint16_t address, uint8_t value) {
 }
 
 void select_vdg_mode(uint8_t mode) {
+    flush_before_change();
     vdg_mode = mode & 0x0F;
     // With A/G low the 6847 shows characters whatever GM2-GM0 say.
     bool atom_text = machine_model == MACHINE_ATOM && !(vdg_mode & 1);
@@ -288,6 +335,7 @@ void set_screen_mode(int mode) {
         for (uint32_t address = 0x8000; address < 0x9800; address++)
             write_byte(uint16_t(address), read_byte(uint16_t(address)));
     } else if (mode == 1) {
+        flush_before_change();
         vdg_display.active.store(false, std::memory_order_relaxed);
         bios_set_video_mode(3);
         memcpy(pc_video.ram, saved_text_screen, PC_TEXT_BYTES);

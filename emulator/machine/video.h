@@ -22,3 +22,16 @@ extern bool vdg_css;
 void vdg_set_css(bool css);
 // Save the PC text screen and cursor as the saved 80-column screen.
 void save_text_screen();
+
+// The window draws once a frame: with video_deferred set, writes to video
+// memory only mark their byte, and video_flush draws the marked bytes from
+// video memory (on the emulator's thread, which owns the picture).  The
+// window sets video_frame_due once a frame; video_flush_if_due draws then.
+// Without it (scripts, tests) every write is drawn at once.
+extern bool video_deferred;
+#include <atomic>
+extern std::atomic<bool> video_frame_due;
+void video_flush();
+inline void video_flush_if_due() {
+    if (video_deferred && video_frame_due.load(std::memory_order_relaxed)) video_flush();
+}

@@ -16,6 +16,7 @@
 #include "emulator/frontend/script.h"
 #include "emulator/frontend/session.h"
 #include "emulator/machine/keyboard.h"
+#include "emulator/machine/video.h"
 #include "emulator/pc/pc.h"
 #include "emulator/pc/program_name.h"
 #include "emulator/pc/typing.h"
@@ -314,6 +315,7 @@ uint16_t bios_wait_key() {
 
 void host_poll_keyboard() {
     typing_poll();
+    video_flush_if_due();
     switch (host_kind) {
     case HOST_SCRIPT:
         script_poll();

@@ -19,6 +19,7 @@
 #include "emulator/frontend/profiles.h"
 #include "emulator/frontend/startup.h"
 #include "emulator/machine/machine_model.h"
+#include "emulator/machine/video.h"
 #include "emulator/pc/host_keyboard.h"
 #include "emulator/pc/pc.h"
 #include "emulator/pc/program_name.h"
@@ -258,6 +259,8 @@ int run_window(int argc, char** argv, int scale, bool full_screen) {
     SDL_StopTextInput();
     const bool sound = sdl_audio_open();
 
+    // Video memory is drawn once a frame, from what the Atom changed.
+    video_deferred = true;
     EmulatorThread emulator{argc, argv, {false}, 0};
     std::thread thread(run_emulator_thread, &emulator);
 
@@ -274,6 +277,7 @@ int run_window(int argc, char** argv, int scale, bool full_screen) {
             while (SDL_PollEvent(&event)) handle_event(w, event);
         }
         if (int(SDL_GetTicks() - next_frame) >= 0) {
+            video_frame_due.store(true, std::memory_order_relaxed);
             show_screen(w, pixels);
             next_frame += frame;
             // After a stall (window dragged, machine busy) start afresh
