@@ -52,6 +52,8 @@ struct Typing {
     uint64_t release_at = 0;
     bool released_once = false;     // no gap is owed before the first key
     uint64_t last_now = 0;          // the instruction count of the last turn
+    bool text_waiting = false;      // the first text waits for the prompt since:
+    uint32_t text_reads_before = 0;
     uint8_t live_modifiers = 0;     // as the user holds them
     uint8_t sent_modifiers = 0;     // as the handler was told
 };
@@ -235,8 +237,12 @@ void typing_service(uint64_t now, bool waiting) {
         // Text typed after the boot waits until the Atom scans its keyboard;
         // a key of the user's owes no gap before the first release.
         bool gap;
-        if (!typing.released_once)
-            gap = next.text ? reads >= START_READS : true;
+        if (!typing.released_once && next.text) {
+            if (!typing.text_waiting) typing.text_reads_before = reads;
+            typing.text_waiting = true;
+            gap = reads - typing.text_reads_before >= START_READS;
+        } else if (!typing.released_once)
+            gap = true;
         else
             gap = waiting || reads - typing.release_reads >= GAP_READS || now - typing.release_at >= MAX_WAIT;
         if (!gap) return;
@@ -271,6 +277,7 @@ void typing_reset() {
     typing.head = 0;
     typing.down_active = false;
     typing.released_once = false;
+    typing.text_waiting = false;
     typing.last_now = 0;
     typing.live_modifiers = typing.sent_modifiers = 0;
 }
