@@ -260,11 +260,13 @@ void encode(char* mnemonic, const char* operand, Encoded* e)
     for (char* p = mnemonic; *p; p++)
         if (*p >= 'a' && *p <= 'z') *p = static_cast<char>(*p - 32);
     char upper[TEXT_SIZE];
-    size_t full_length = strlen(operand);
-    size_t olen = full_length < sizeof upper ? full_length : sizeof upper - 1;
-    for (size_t i = 0; i < olen; i++)
-        upper[i] = (operand[i] >= 'a' && operand[i] <= 'z') ? static_cast<char>(operand[i] - 32) : operand[i];
+    size_t olen = 0;
+    for (; operand[olen] && olen < sizeof upper - 1; olen++) {
+        char c = operand[olen];
+        upper[olen] = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
+    }
     upper[olen] = 0;
+    size_t full_length = olen + (operand[olen] ? strlen(operand + olen) : 0);
 
     e->error = 2;
     e->nargs = 0;
@@ -277,6 +279,10 @@ void encode(char* mnemonic, const char* operand, Encoded* e)
         const InstrRule* r = &rules[row];
         if (!(r->class_bits & opt.class_mask)) continue;
         e->error = 3;
+        // A pattern that starts with another character than the operand
+        // fails there, before it takes any argument text.
+        char first = r->pattern[0];
+        if (first != tab.wildcard && first != upper[0]) continue;
         if (match(r, upper, operand, full_length, e)) {
             found = r;
             break;

@@ -19,11 +19,22 @@ int16_t hash_slots[HASH_SIZE];         // entry position + 1, 0 for empty
 uint32_t slot_hashes[HASH_SIZE];       // the name's hash, compared before the name
 int next_id = 1;
 
+// Eight bytes at a time: a byte-wise hash is a chain of one multiply per
+// character, and every label in every expression is hashed.
 uint32_t hash_name(const char* s)
 {
-    uint32_t h = 2166136261u;
-    while (*s) h = (h ^ static_cast<uint8_t>(*s++)) * 16777619u;
-    return h;
+    size_t n = strlen(s);
+    uint64_t h = n * 0x9E3779B97F4A7C15u;
+    for (; n >= 8; n -= 8, s += 8) {
+        uint64_t w;
+        memcpy(&w, s, 8);
+        h = (h ^ w) * 0xFF51AFD7ED558CCDu;
+        h ^= h >> 29;
+    }
+    uint64_t w = 0;
+    for (size_t i = 0; i < n; i++) w |= uint64_t(static_cast<uint8_t>(s[i])) << (8 * i);
+    h = (h ^ w) * 0xC4CEB9FE1A85EC53u;
+    return static_cast<uint32_t>(h >> 32);
 }
 
 int hash_find(const char* name)

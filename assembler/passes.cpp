@@ -57,6 +57,7 @@ bool conditional(Statement* st)
 uint32_t size_in_units(int bytes)
 {
     uint32_t unit = static_cast<uint32_t>(tab.unit);
+    if (unit == 1) return static_cast<uint32_t>(bytes);   // no division for byte-addressed tables
     return (static_cast<uint32_t>(bytes) + unit - 1) / unit;
 }
 
@@ -348,7 +349,7 @@ void read_source_file(const char* name)
     int length;
     while ((length = reader_next(r, line)) > 0) {
         run.line_number = ++counter;
-        if (strlen(line) < static_cast<size_t>(length)) nul_in_line();
+        if (!reader_line_plain(r) && strlen(line) < static_cast<size_t>(length)) nul_in_line();
         assemble_line(line);
         run.current_file = file_name;
     }

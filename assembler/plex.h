@@ -134,6 +134,9 @@ LineReader* reader_open(const char* name);    // regular files only
 // A reader over a text kept by the caller (a source read from a pipe).
 LineReader* reader_open_memory(const char* text, size_t size, const struct stat* info);
 int reader_next(LineReader* r, char* line);   // the line's length, 0 at the end
+// 1 when the last line held no carriage return, Ctrl-Z or NUL (so its
+// length is its string length); 0 when it may have.
+int reader_line_plain(const LineReader* r);
 void reader_close(LineReader* r);
 int reader_stat(LineReader* r, struct stat* info);   // the identity of the file read
 extern int reader_not_regular;                 // the last reader_open met no regular file

@@ -19,7 +19,8 @@ struct LineReader {
     int pos;
     int at_end;
     struct stat info;         // the file's identity, for the output checks
-    int plain_end;            // the buffer holds no carriage return and no Ctrl-Z before this
+    int plain_end;            // the buffer holds no carriage return, Ctrl-Z or NUL before this
+    int line_plain;           // the last line came from before plain_end
 };
 
 int reader_not_regular;
@@ -81,9 +82,13 @@ static int refill(LineReader* r)
     r->fill = static_cast<int>(n);
     r->pos = 0;
     // Searched once per buffer rather than once per line.
-    const char* cr = static_cast<const char*>(memchr(r->buffer, '\r', static_cast<size_t>(n)));
-    const char* eof = static_cast<const char*>(memchr(r->buffer, 0x1A, cr ? static_cast<size_t>(cr - r->buffer) : static_cast<size_t>(n)));
-    r->plain_end = static_cast<int>((eof ? eof : cr ? cr : r->buffer + n) - r->buffer);
+    size_t plain = static_cast<size_t>(n);
+    static const char stoppers[3] = {'\r', 0x1A, 0};
+    for (char c : stoppers) {
+        const char* at = static_cast<const char*>(memchr(r->buffer, c, plain));
+        if (at) plain = static_cast<size_t>(at - r->buffer);
+    }
+    r->plain_end = static_cast<int>(plain);
     return 1;
 }
 
@@ -96,9 +101,15 @@ static void line_too_long(char* line, int n)
 
 // line must hold MAX_LINE + 2 bytes; it ends in a line feed unless it is
 // the file's last line and had none.
+int reader_line_plain(const LineReader* r)
+{
+    return r->line_plain;
+}
+
 int reader_next(LineReader* r, char* line)
 {
     int n = 0;
+    r->line_plain = 1;
     for (;;) {
         if (r->pos >= r->fill && !refill(r)) break;
         char* p = r->buffer + r->pos;
@@ -108,7 +119,9 @@ int reader_next(LineReader* r, char* line)
         char* feed = static_cast<char*>(memchr(p, '\n', static_cast<size_t>(end - p)));
         char* stop = feed ? feed + 1 : end;
         size_t span = static_cast<size_t>(stop - p);
-        if (stop - r->buffer <= r->plain_end || (!memchr(p, '\r', span) && !memchr(p, 0x1A, span))) {
+        bool plain = stop - r->buffer <= r->plain_end;
+        r->line_plain &= plain;
+        if (plain || (!memchr(p, '\r', span) && !memchr(p, 0x1A, span))) {
             // A line too long is left to the byte-wise copy below, which
             // reports it with the same bytes read.
             if (n + static_cast<int>(span) <= MAX_LINE) {

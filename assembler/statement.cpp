@@ -225,7 +225,7 @@ int parse_statement(const char* text, Statement* st, int* line_done)
         consumed = static_cast<int>(p + 1 - text);
     } else {
         *line_done = 1;
-        consumed = static_cast<int>(p - text) + static_cast<int>(strlen(p));
+        consumed = static_cast<int>(p - text) + (*p == '\n' && p[1] == 0 ? 1 : static_cast<int>(strlen(p)));
     }
 
     if (st->mnemonic[0] == 0) return consumed;

@@ -1,8 +1,9 @@
 #!/bin/bash
 # The benchmark harness behind `make bench`: vandor and vandor8 against sim65
 # on one CPU-bound workload, the boot to the Atom BASIC prompt, and plex
-# against 64tass and ca65 on one generated source (checking that all three
-# give the same bytes).  Prints a table; figures are the best of RUNS runs.
+# against 64tass (and ca65) on generated sources of 6,000 to 600,000 lines,
+# with many macros and with many labels (checking that all give the same
+# bytes).  Prints a table; figures are the best of RUNS runs.
 #
 # usage: bench/run_bench.sh [BUILD_DIR [ROMS_DIR]]
 #   BUILD_DIR defaults to build; ROMS_DIR to $ROMS_DIR, else the tree's roms/
@@ -29,15 +30,36 @@ for program in vandor vandor8 plex workload_count; do
     [ -x "$BIN/$program" ] || { echo "bench: $BIN/$program is missing; build first"; exit 1; }
 done
 
-now_ns() { date +%s%N; }
+# The shell's own clock (microseconds), so that no process is started
+# between the two readings but the one measured.
+now_ns() { echo $((${EPOCHREALTIME/./} * 1000)); }
+# once_ns COMMAND...: the wall time of one run, in nanoseconds, into took.
+once_ns() {
+    local t0=${EPOCHREALTIME/./}
+    "$@" >/dev/null 2>&1
+    local t1=${EPOCHREALTIME/./}
+    took=$(((t1 - t0) * 1000))
+}
 # best_ns COMMAND...: the shortest wall time of RUNS runs, in nanoseconds.
 best_ns() {
-    local best=0 t0 t1 i
+    local best=0 i
     for ((i = 0; i < RUNS; i++)); do
-        t0=$(now_ns); "$@" >/dev/null 2>&1; t1=$(now_ns)
-        if [ $best = 0 ] || [ $((t1 - t0)) -lt $best ]; then best=$((t1 - t0)); fi
+        once_ns "$@"
+        if [ $best = 0 ] || [ $took -lt $best ]; then best=$took; fi
     done
     echo $best
+}
+# pair_best "A..." "B...": the shortest wall times of RUNS interleaved runs
+# of the two commands (each a string of words), into best_a and best_b.
+pair_best() {
+    local i
+    best_a=0 best_b=0
+    for ((i = 0; i < RUNS; i++)); do
+        once_ns $1
+        if [ $best_a = 0 ] || [ $took -lt $best_a ]; then best_a=$took; fi
+        once_ns $2
+        if [ $best_b = 0 ] || [ $took -lt $best_b ]; then best_b=$took; fi
+    done
 }
 resident_kb() { /usr/bin/time -f %M "$@" 2>&1 >/dev/null | tail -1; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
@@ -106,37 +128,74 @@ else
 fi
 
 # --- plex against 64tass and ca65 ---------------------------------------------
-python3 "$HERE/gen_sources.py" . || exit 1
-lines=$(wc -l < source_plex.asm)
+# Generated sources (bench/gen_sources.py): the same mix in 6,012, 60,028
+# and 600,037 lines; the 60,028 lines with 999 macro definitions of which
+# 150 are used, and its twin with the uses written out; and 1,990 labels.
+# plex writes Intel hex and a listing, 64tass --intel-hex and a listing,
+# and the two must give the same bytes (the 60,028 lines also ca65 and
+# ld65, a listing and a binary).  PLEX=path measures another plex.
+PLEX=${PLEX:-$BIN/plex}
+gen() { python3 "$HERE/gen_sources.py" . "$@" || exit 1; }
+gen
+gen 187 --name small
+gen --name long --copies 10
+gen --name macros --macros 999,150
+gen --name labels --extra-labels 90
 cat > ca65.cfg <<CFG
 MEMORY { RAM: file = %O, start = \$1000, size = \$F000; }
 SEGMENTS { CODE: load = RAM, type = rw; }
 CFG
-run_plex() { "$BIN/plex" -65 source_plex.asm plex.hex plex.lst; }
-run_64tass() { 64tass --quiet --intel-hex -o tass.hex -L tass.lst source_tass.s; }
+run_plex() { "$PLEX" -65 "$1_plex.asm" "$1.hex" "$1.lst"; }
+run_64tass() { 64tass --quiet --intel-hex -o "$1_tass.hex" -L "$1_tass.lst" "$1_tass.s"; }
 run_ca65() { ca65 -l ca65.lst -o ca65.o source_ca65.s && ld65 -C ca65.cfg -o ca65.bin ca65.o; }
-run_plex >/dev/null || fail "plex reported errors"
-run_64tass >/dev/null || fail "64tass reported errors"
-run_ca65 >/dev/null || fail "ca65 reported errors"
-d_plex=$(python3 "$HERE/hex_image.py" plex.hex)
-d_tass=$(python3 "$HERE/hex_image.py" tass.hex)
-d_ca65=$(python3 "$HERE/hex_image.py" ca65.bin 1000)
-if [ "$d_plex" = "$d_tass" ] && [ "$d_plex" = "$d_ca65" ]; then
-    same="same bytes ($d_plex)"
-else
-    fail "object files differ: plex $d_plex, 64tass $d_tass, ca65 $d_ca65"
-    same="DIFFERENT bytes"
-fi
+digest() { python3 "$HERE/hex_image.py" "$@"; }
+inputs="small source long macros labels"
+declare -A lines_of plex_ns tass_ns
+most_kb=0
+for name in $inputs macros_flat; do
+    lines_of[$name]=$(wc -l < "${name}_plex.asm")
+    run_plex $name > "$name.out" 2>&1 || fail "plex reported errors on ${name}_plex.asm: $(grep -m1 '^plex: ' "$name.out")"
+    kb=$(resident_kb "$PLEX" -65 "${name}_plex.asm" "$name.hex" "$name.lst")
+    [ "${kb:-0}" -gt $most_kb ] && most_kb=$kb
+    tass=${name%_flat}
+    [ $name = macros_flat ] || run_64tass $tass >/dev/null 2>&1 || fail "64tass reported errors on ${tass}_tass.s"
+    d_plex=$(digest "$name.hex") d_tass=$(digest "${tass}_tass.hex")
+    [ "$d_plex" = "$d_tass" ] || fail "object files of $name differ: plex $d_plex, 64tass $d_tass"
+done
+run_ca65 >/dev/null 2>&1 || fail "ca65 reported errors"
+d_ca65=$(digest ca65.bin 1000) d_plex=$(digest source.hex)
+[ "$d_plex" = "$d_ca65" ] || fail "object files differ: plex $d_plex, ca65 $d_ca65"
 # A run takes milliseconds: the best of ten at least evens out the noise.
 saved_runs=$RUNS; [ $RUNS -lt 10 ] && RUNS=10
-for a in plex 64tass ca65; do ns[$a]=$(best_ns run_$a); done
+for name in $inputs; do
+    pair_best "run_plex $name" "run_64tass $name"
+    plex_ns[$name]=$best_a tass_ns[$name]=$best_b
+done
+pair_best "run_plex macros" "run_plex macros_flat"
+macro_ns=$best_a flat_ns=$best_b
+ca65_ns=$(best_ns run_ca65)
 RUNS=$saved_runs
-lps() { awk -v t="$1" -v n="$lines" 'BEGIN { printf "%.2f", n / (t / 1e9) / 1e6 }'; }
-row "plex, million lines/s (listing, Intel hex)" "$(lps ${ns[plex]})" "$(ratio ${ns[64tass]} ${ns[plex]}) x 64tass speed"
-row "64tass, million lines/s (listing, Intel hex)" "$(lps ${ns[64tass]})" "1.00"
-row "ca65 + ld65, million lines/s (listing, binary)" "$(lps ${ns[ca65]})" "$(ratio ${ns[64tass]} ${ns[ca65]}) x 64tass speed"
-row "plex resident memory, KB" "$(resident_kb "$BIN/plex" -65 source_plex.asm plex.hex plex.lst)" "goal < 16384"
-echo "Assembler source: $lines lines, $(grep -c '^[a-zA-Z]' source_plex.asm) labels; $same"
+lps() { awk -v t="$1" -v n="$2" 'BEGIN { printf "%.2f", n / (t / 1e9) / 1e6 }'; }
+describe() {
+    case $1 in
+    small) echo "6,012 lines" ;;
+    source) echo "60,028 lines" ;;
+    long) echo "600,037 lines" ;;
+    macros) echo "999 macros (150 used)" ;;
+    labels) echo "1,990 labels" ;;
+    esac
+}
+for name in $inputs; do
+    n=${lines_of[$name]}
+    row "plex, $(describe $name), M lines/s" "$(lps ${plex_ns[$name]} $n)" \
+        "$(ratio ${tass_ns[$name]} ${plex_ns[$name]}) x 64tass ($(lps ${tass_ns[$name]} $n)); $(awk -v t=${plex_ns[$name]} -v n=$n 'BEGIN { printf "%.0f", t / n }') ns/line"
+done
+row "ca65 + ld65, 60,028 lines, M lines/s (binary)" "$(lps $ca65_ns ${lines_of[source]})" "$(ratio ${tass_ns[source]} $ca65_ns) x 64tass"
+row "plex, 999 macros against their uses written out" \
+    "$(awk -v a=$macro_ns -v b=$flat_ns 'BEGIN { printf "%+.1f%%", (a / b - 1) * 100 }')" \
+    "$(lps $flat_ns ${lines_of[macros_flat]}) M lines/s written out"
+row "plex resident memory, most of all sources, KB" "$most_kb" "goal < 16384"
+echo "Assembler sources: $(for name in $inputs; do printf '%s %s lines, ' $name ${lines_of[$name]}; done)each giving the same bytes in plex and 64tass"
 
 echo
 printf '| %-48s | %10s | %s |\n' "measure" "figure" "against"
