@@ -44,6 +44,12 @@ const char* const help_texts[] = {
     "      B010 schrijf/lees byte op  80 koloms scherm\r\n",
     "      B011 schrijf/lees cursor positie in 80 koloms mode\r\n",
     "      B012 schrijf/lees cursor regel in 80 koloms mode\r\n",
+    // The window's own keys, on the rows the screen has left.
+    "\r\n      In het venster:\r\n",
+    "      F10 = Typen (toetsen een voor een) of directe toetsen (spellen)\r\n",
+    "      F11 = Volledig scherm aan/uit\r\n",
+    "      F12 = Snelheid 1 MHz of zo snel als het kan\r\n",
+    "Shift-INS = Klembord intypen (plakken)\r\n",
 };
 
 // The File I/O menu's choices in the order shown; a new medium is one more

@@ -51,7 +51,7 @@ TEST_F(MenuSession, HelpAndFileMenuOverTheAtomGraphicsScreen) {
         "key Esc\n"
         "shot after_menu.png\n");
     EXPECT_EQ(status, 0);
-    EXPECT_EQ(top_lines("help.txt", 18),
+    EXPECT_EQ(top_lines("help.txt", 23),
               (Lines{
                   "                    ╔══════════════════════════════╗",
                   "                    ║     Acorn Atom Help Menu     ║",
@@ -71,6 +71,11 @@ TEST_F(MenuSession, HelpAndFileMenuOverTheAtomGraphicsScreen) {
                   "      B011 schrijf/lees cursor positie in 80 koloms mode",
                   "      B012 schrijf/lees cursor regel in 80 koloms mode",
                   "",
+                  "      In het venster:",
+                  "      F10 = Typen (toetsen een voor een) of directe toetsen (spellen)",
+                  "      F11 = Volledig scherm aan/uit",
+                  "      F12 = Snelheid 1 MHz of zo snel als het kan",
+                  "Shift-INS = Klembord intypen (plakken)",
               }));
     const Lines menu = {
         "                    ╔══════════════════════════════╗",
