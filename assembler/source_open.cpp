@@ -6,7 +6,7 @@
 // up beside the including file, and a main source from a pipe is read once
 // and kept for pass 2.
 #include "assembler/plex.h"
-#include "emulator/frontend/dos_files.h"
+#include "dosnames/dos_names.h"
 
 #include <fcntl.h>
 #include <sys/resource.h>

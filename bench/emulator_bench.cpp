@@ -10,14 +10,14 @@
 
 #include "emulator/cpu/cpu.h"
 #include "emulator/cpu/run_budget.h"
-#include "emulator/cpu/run_control.h"
-#include "emulator/frontend/loaders.h"
-#include "emulator/frontend/script.h"
-#include "emulator/frontend/settings.h"
+#include "emulator/cpu/run_loop.h"
+#include "emulator/loaders/loaders.h"
 #include "emulator/machine/keyboard.h"
 #include "emulator/machine/memory.h"
 #include "emulator/pc/host_keyboard.h"
 #include "emulator/pc/pc.h"
+#include "emulator/script/script.h"
+#include "emulator/state/settings.h"
 
 namespace {
 void fresh_machine() {

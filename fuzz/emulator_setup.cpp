@@ -2,12 +2,12 @@
 #include "fuzz/emulator_setup.h"
 
 #include "emulator/frontend/autostart.h"
-#include "emulator/frontend/settings.h"
 #include "emulator/machine/disk.h"
 #include "emulator/machine/keyboard.h"
 #include "emulator/machine/memory.h"
 #include "emulator/pc/host_keyboard.h"
 #include "emulator/pc/pc.h"
+#include "emulator/state/settings.h"
 #include "fuzz/fuzz_support.h"
 
 void emulator_fuzz_init()

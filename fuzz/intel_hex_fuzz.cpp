@@ -4,8 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "emulator/frontend/loaders.h"
-#include "emulator/frontend/settings.h"
+#include "emulator/loaders/loaders.h"
+#include "emulator/state/settings.h"
 #include "fuzz/emulator_setup.h"
 #include "fuzz/fuzz_support.h"
 

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "emulator/frontend/script.h"
+#include "emulator/script/script.h"
 #include "fuzz/emulator_setup.h"
 #include "fuzz/fuzz_support.h"
 

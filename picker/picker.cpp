@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "emulator/frontend/dos_files.h"
+#include "dosnames/dos_names.h"
 #include "emulator/pc/console.h"
 #include "emulator/pc/host_keyboard.h"
 #include "picker/picker_internal.h"

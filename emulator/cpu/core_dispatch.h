@@ -8,7 +8,7 @@
 #pragma once
 #include "emulator/cpu/cpu.h"
 #include "emulator/cpu/opcode_table.h"
-#include "emulator/cpu/run_control.h"
+#include "emulator/cpu/run_loop.h"
 #include "emulator/machine/memory.h"
 
 // Operand fetches and address arithmetic are forced inline: in the big

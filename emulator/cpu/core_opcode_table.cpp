@@ -2,7 +2,7 @@
 // the trace line and the disassembler show what actually runs.  The NMOS
 // build keeps only its 151 opcodes and adds the routine that executes each.
 #include "emulator/cpu/opcode_table.h"
-#include "emulator/cpu/run_control.h"
+#include "emulator/cpu/run_loop.h"
 
 // Operand template, operand byte count and relative flag per mode.
 #define FORMAT_IMP ""

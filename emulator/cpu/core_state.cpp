@@ -3,8 +3,8 @@
 // core reads for BRK and which every tool linking the core needs defined.
 #include "emulator/cpu/core_dispatch.h"
 #include "emulator/cpu/cpu.h"
-#include "emulator/cpu/run_control.h"
 #include "emulator/machine/memory.h"
+#include "emulator/state/run_control.h"
 
 CpuState cpu;
 bool nmi_in_service;

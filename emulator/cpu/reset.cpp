@@ -2,11 +2,11 @@
 // alternate boot address), the registers, and the Atom's I/O page brought to
 // its power-on state through the same stores the machine sees at run time.
 #include "emulator/cpu/cpu.h"
-#include "emulator/frontend/settings.h"
 #include "emulator/machine/disk.h"
 #include "emulator/machine/keyboard.h"
 #include "emulator/machine/memory.h"
 #include "emulator/pc/pc.h"
+#include "emulator/state/settings.h"
 
 constexpr uint8_t BIOS_FLAG_CTRL = 0x04;
 

@@ -9,12 +9,11 @@
 #include <chrono>
 #include <thread>
 
-#include "emulator/cpu/run_control.h"
-#include "emulator/frontend/autostart.h"
-#include "emulator/frontend/script.h"
+#include "emulator/cpu/run_services.h"
 #include "emulator/machine/video.h"
 #include "emulator/pc/host_keyboard.h"
 #include "emulator/pc/typing.h"
+#include "emulator/state/run_control.h"
 
 uint32_t run_budget = 0;
 uint64_t paced_cycles = 0;
@@ -39,7 +38,7 @@ uint32_t next_budget() {
     if (host_kind == HOST_WINDOW) budget = WINDOW_BUDGET;
     if (speed_multiple != 0) budget = std::min<uint64_t>(budget, PACE_BUDGET);
     if (host_kind == HOST_SCRIPT && !script_ended()) budget = std::min(budget, script_wait_left());
-    if (autostart.count != 0) budget = std::min<uint64_t>(budget, AUTOSTART_BUDGET);
+    if (autostart_pending()) budget = std::min<uint64_t>(budget, AUTOSTART_BUDGET);
     if (uint64_t typing_turn = typing_budget()) budget = std::min(budget, typing_turn);
     return static_cast<uint32_t>(budget);
 }
@@ -72,7 +71,7 @@ void host_service() {
     budget_loaded = run_budget = 0;
     if (host_kind == HOST_SCRIPT && !script_ended() && script_wait_left() == 0) script_wait_over();
     if (host_kind == HOST_WINDOW && host_quit_requested()) run_control.stop_requested = true;
-    if (autostart.count != 0) autostart_poll();
+    if (autostart_pending()) autostart_poll();
     typing_service(instructions_before, false);
     video_flush_if_due();
     if (speed_change.exchange(false)) set_emulation_speed(speed_requested.load());

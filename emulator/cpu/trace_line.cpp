@@ -3,11 +3,11 @@
 // starts.  It goes to the debug file when one is open, else to the screen.
 #include "emulator/cpu/cpu.h"
 #include "emulator/cpu/opcode_table.h"
-#include "emulator/frontend/settings.h"
 #include "emulator/machine/keyboard.h"
 #include "emulator/machine/memory.h"
 #include "emulator/pc/console.h"
 #include "emulator/pc/host_keyboard.h"
+#include "emulator/state/settings.h"
 
 #include <cstdio>
 

@@ -11,9 +11,9 @@
 #include <cstring>
 #include <strings.h>
 
+#include "dosnames/dos_names.h"
 #include "emulator/cpu/cpu.h"
-#include "emulator/frontend/dos_files.h"
-#include "emulator/frontend/loaders.h"
+#include "emulator/loaders/loaders.h"
 #include "emulator/machine/memory.h"
 
 namespace {

@@ -6,10 +6,10 @@
 
 #include <cstdio>
 
-#include "emulator/frontend/loaders.h"
 #include "emulator/frontend/messages.h"
-#include "emulator/pc/console.h"
+#include "emulator/loaders/loaders.h"
 #include "emulator/machine/keyboard.h"
+#include "emulator/pc/console.h"
 
 Autostart autostart;
 
@@ -36,6 +36,8 @@ bool autostart_add(const char* name, bool run) {
     autostart.count++;
     return true;
 }
+
+bool autostart_pending() { return autostart.count != 0; }
 
 void autostart_poll() {
     if (keyboard_matrix_reads - autostart.reads_before < BOOT_OVER_READS) return;

@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdint>
 
+#include "emulator/cpu/run_services.h"
 #include "emulator/frontend/atm_file.h"
 
 constexpr int AUTOSTART_PROGRAMS = 8;
@@ -25,7 +26,8 @@ extern Autostart autostart;
 // Reads the file and adds it to the waiting programs; false with load_error
 // set (a file that does not load, or more than AUTOSTART_PROGRAMS).
 bool autostart_add(const char* name, bool run);
-// From the host's turn while programs wait: places them once the Atom has
-// read its keyboard as a ROM waiting for a key does.
-void autostart_poll();
+// autostart_pending(): programs wait (count is not 0).  autostart_poll():
+// from the host's turn while programs wait, places them once the Atom has
+// read its keyboard as a ROM waiting for a key does.  Both are declared in
+// run_services.h, for the run loop.
 void autostart_reset();   // program-start state

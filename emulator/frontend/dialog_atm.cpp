@@ -4,8 +4,8 @@
 #include <cstdio>
 
 #include "emulator/frontend/atm_file.h"
-#include "emulator/frontend/loaders.h"
 #include "emulator/frontend/menus.h"
+#include "emulator/loaders/loaders.h"
 #include "emulator/pc/console.h"
 
 namespace {

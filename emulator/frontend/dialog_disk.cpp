@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <sys/stat.h>
 
-#include "emulator/frontend/dos_files.h"
+#include "dosnames/dos_names.h"
 #include "emulator/frontend/menus.h"
 #include "emulator/machine/disk.h"
 #include "emulator/machine/memory.h"

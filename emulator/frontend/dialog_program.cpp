@@ -6,9 +6,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "emulator/frontend/dos_files.h"
-#include "emulator/frontend/loaders.h"
+#include "dosnames/dos_names.h"
 #include "emulator/frontend/menus.h"
+#include "emulator/loaders/loaders.h"
 #include "emulator/machine/memory.h"
 #include "emulator/pc/console.h"
 

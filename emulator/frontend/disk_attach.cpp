@@ -12,9 +12,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "emulator/frontend/dos_files.h"
-#include "emulator/frontend/loaders.h"
+#include "dosnames/dos_names.h"
 #include "emulator/frontend/messages.h"
+#include "emulator/loaders/loaders.h"
 #include "emulator/machine/disk.h"
 #include "emulator/pc/program_name.h"
 

@@ -1,7 +1,7 @@
 // The F1 help screen and the F2 File I/O menu.  Both show on the 80-column
 // text screen over whatever it held, and put it and the Atom screen back.
 
-#include "emulator/cpu/run_control.h"
+#include "emulator/cpu/run_loop.h"
 #include "emulator/frontend/menus.h"
 #include "emulator/machine/video.h"
 #include "emulator/pc/console.h"

@@ -2,8 +2,9 @@
 #pragma once
 #include <cstdint>
 
-void help_menu();
-void file_menu();
+// help_menu and file_menu, which the run loop's F1 and F2 open.
+#include "emulator/cpu/run_services.h"
+
 void disk_image_dialog();
 void program_load_dialog();
 void intel_hex_dialog();

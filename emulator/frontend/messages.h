@@ -4,8 +4,9 @@
 // stream, where a user of the window or of a script still sees them.
 #pragma once
 
-// vandor: the verbose flag; vandor8: maintenance mode.
-bool show_load_messages();
+// show_load_messages() is the settings' (emulator/state/settings.h).
+#include "emulator/state/settings.h"
+
 // Text for DOS's standard error stream, on the emulated screen ("\n" as "\r\n").
 void screen_error(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // The same, also on the real standard error stream, for the messages that

@@ -9,11 +9,11 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "emulator/frontend/dos_files.h"
+#include "dosnames/dos_names.h"
 #include "emulator/frontend/messages.h"
-#include "emulator/frontend/settings.h"
 #include "emulator/pc/console.h"
 #include "emulator/pc/program_name.h"
+#include "emulator/state/settings.h"
 
 namespace {
 bool printer_is_pipe = false;

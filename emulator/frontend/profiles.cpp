@@ -9,16 +9,16 @@
 #include <mutex>
 #include <string>
 
+#include "dosnames/dos_names.h"
 #include "emulator/frontend/autostart.h"
 #include "emulator/frontend/disk_attach.h"
-#include "emulator/frontend/dos_files.h"
-#include "emulator/frontend/loaders.h"
 #include "emulator/frontend/machine_choice.h"
 #include "emulator/frontend/messages.h"
-#include "emulator/frontend/settings.h"
+#include "emulator/loaders/loaders.h"
 #include "emulator/machine/keyboard.h"
 #include "emulator/machine/memory.h"
 #include "emulator/pc/console.h"
+#include "emulator/state/settings.h"
 
 namespace {
 const char PROFILES_FILE[] = "VANDOR.INI";

@@ -11,11 +11,11 @@
 
 #include "emulator/frontend/messages.h"
 #include "emulator/frontend/printer.h"
-#include "emulator/frontend/settings.h"
 #include "emulator/machine/disk.h"
 #include "emulator/pc/console.h"
 #include "emulator/pc/host_keyboard.h"
 #include "emulator/pc/program_name.h"
+#include "emulator/state/settings.h"
 
 namespace {
 bool shut_down = false;
@@ -37,14 +37,6 @@ void put_on_screen(const std::string& text) {
     }
 }
 }  // namespace
-
-bool show_load_messages() {
-#if VANDOR_BUILD == 8
-    return settings.run_mode == 0;
-#else
-    return settings.verbose != 0;
-#endif
-}
 
 void screen_error(const char* format, ...) {
     va_list args;

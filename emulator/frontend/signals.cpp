@@ -16,9 +16,9 @@
 #include <cstdio>
 #include <thread>
 
-#include "emulator/frontend/settings.h"
 #include "emulator/machine/disk.h"
 #include "emulator/pc/host_keyboard.h"
+#include "emulator/state/settings.h"
 
 namespace {
 

@@ -9,26 +9,26 @@
 #include <cstring>
 #include <string>
 
+#include "dosnames/dos_names.h"
 #include "emulator/cpu/cpu.h"
-#include "emulator/cpu/run_control.h"
+#include "emulator/cpu/run_loop.h"
 #include "emulator/frontend/atm_file.h"
 #include "emulator/frontend/autostart.h"
 #include "emulator/frontend/disk_attach.h"
-#include "emulator/frontend/dos_files.h"
-#include "emulator/frontend/loaders.h"
 #include "emulator/frontend/machine_choice.h"
 #include "emulator/frontend/messages.h"
 #include "emulator/frontend/printer.h"
 #include "emulator/frontend/profiles.h"
-#include "emulator/frontend/script.h"
 #include "emulator/frontend/session.h"
-#include "emulator/frontend/settings.h"
+#include "emulator/loaders/loaders.h"
 #include "emulator/machine/memory.h"
 #include "emulator/monitor/monitor.h"
 #include "emulator/pc/console.h"
 #include "emulator/pc/host_keyboard.h"
 #include "emulator/pc/pc.h"
 #include "emulator/pc/program_name.h"
+#include "emulator/script/script.h"
+#include "emulator/state/settings.h"
 
 namespace {
 enum LoadMode { LOAD_NONE, LOAD_BINARY, LOAD_HEX, LOAD_EPROM };

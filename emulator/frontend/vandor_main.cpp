@@ -10,7 +10,6 @@
 #include "emulator/frontend/autostart.h"
 #include "emulator/frontend/disk_attach.h"
 #include "emulator/frontend/machine_choice.h"
-#include "emulator/frontend/script.h"
 #include "emulator/frontend/signals.h"
 #include "emulator/frontend/startup.h"
 #include "emulator/frontend/usage.h"
@@ -19,6 +18,7 @@
 #include "emulator/pc/program_name.h"
 #include "emulator/pc/typing.h"
 #include "emulator/pc/window.h"
+#include "emulator/script/script.h"
 
 namespace {
 bool number_option(const char* word, const char* name, unsigned& value, unsigned lowest = 1) {

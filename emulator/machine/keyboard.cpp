@@ -7,11 +7,11 @@
 #include <cstdio>
 #include <cstring>
 
-#include "emulator/frontend/dos_files.h"
-#include "emulator/frontend/settings.h"
+#include "dosnames/dos_names.h"
 #include "emulator/machine/memory.h"
 #include "emulator/pc/console.h"
 #include "emulator/pc/pc.h"
+#include "emulator/state/settings.h"
 
 static_assert(sizeof(KeyMapEntry) == 6, "a key map entry is six bytes, as in the definition files");
 

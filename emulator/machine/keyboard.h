@@ -10,6 +10,8 @@
 #include <atomic>
 #include <cstdint>
 
+#include "emulator/pc/host_keyboard.h"
+
 struct KeyMapHalf {
     uint8_t column;      // value of B001 on the matching row
     uint8_t row;         // 0-9, FF for no Atom key
@@ -51,5 +53,13 @@ extern uint32_t keyboard_matrix_reads;
 void keyboard_release_all();
 
 void keyboard_interrupt(uint8_t scan_code);
+// keyboard_interrupt in place of the BIOS's handler, for the length of a run.
+// The releases made while the BIOS had the keyboard never reached the
+// matrix, so it starts with no key down; the handler is not in yet, so no
+// key can come between.
+inline void install_keyboard_handler() {
+    keyboard_release_all();
+    install_keyboard_handler(keyboard_interrupt);
+}
 void load_key_map(const char* file_name);
 void reset_keyboard_state();       // program-start state and the default key_map

@@ -5,12 +5,12 @@
 
 #include <atomic>
 
-#include "emulator/frontend/settings.h"
 #include "emulator/machine/disk.h"
 #include "emulator/machine/keyboard.h"
 #include "emulator/machine/video.h"
 #include "emulator/pc/pc.h"
 #include "emulator/pc/vdg_display.h"
+#include "emulator/state/settings.h"
 
 uint8_t atom_memory[0x10000];
 uint8_t eprom_banks[EPROM_BANK_COUNT * EPROM_BANK_SIZE];

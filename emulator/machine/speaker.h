@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "emulator/pc/host_services.h"
+
 struct SpeakerEdge {
     uint64_t cycle;
     bool level;
@@ -35,11 +37,10 @@ void speaker_reset(uint64_t now);
 void speaker_set_level(bool level, uint64_t now);
 
 // The live sound.  The emulator tells how far it has run (and at what speed
-// multiple, 0 for unpaced); the audio thread renders what lies behind that.
-void speaker_live_enable(bool on);
+// multiple, 0 for unpaced); the audio thread renders what lies behind that
+// (speaker_live_enable and speaker_live_render, declared for the window's
+// sound in host_services.h).
 void speaker_publish(uint64_t now, unsigned speed);
-// On the audio thread: `count` samples at `rate` Hz.
-void speaker_live_render(int16_t* samples, int count, int rate);
 
 // Recording for a sound file: from speaker_record_start on, every edge is
 // kept; speaker_record_take renders what came since the last mark (the

@@ -343,3 +343,7 @@ void set_screen_mode(int mode) {
         screen80_active = true;
     }
 }
+
+void video_flush_if_due() {
+    if (video_deferred && video_frame_due.load(std::memory_order_relaxed)) video_flush();
+}

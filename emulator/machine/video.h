@@ -32,6 +32,5 @@ extern bool video_deferred;
 #include <atomic>
 extern std::atomic<bool> video_frame_due;
 void video_flush();
-inline void video_flush_if_due() {
-    if (video_deferred && video_frame_due.load(std::memory_order_relaxed)) video_flush();
-}
+// video_flush_if_due() is declared for the host's key waits in host_services.h.
+#include "emulator/pc/host_services.h"

@@ -9,7 +9,7 @@
 
 #include "emulator/cpu/cpu.h"
 #include "emulator/cpu/opcode_table.h"
-#include "emulator/cpu/run_control.h"
+#include "emulator/cpu/run_loop.h"
 #include "emulator/machine/keyboard.h"
 #include "emulator/machine/memory.h"
 #include "emulator/monitor/monitor_session.h"

@@ -2,4 +2,5 @@
 // commands that resume the run.
 #pragma once
 
-void maintenance_monitor();
+// maintenance_monitor(), which the run loop opens (F6, halt address, step mode).
+#include "emulator/cpu/run_services.h"

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "emulator/frontend/dos_files.h"
-#include "emulator/frontend/loaders.h"
+#include "dosnames/dos_names.h"
+#include "emulator/loaders/loaders.h"
 #include "emulator/machine/memory.h"
 #include "emulator/monitor/monitor_session.h"
 #include "emulator/pc/console.h"

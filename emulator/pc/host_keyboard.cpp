@@ -13,10 +13,7 @@
 #include <mutex>
 #include <thread>
 
-#include "emulator/frontend/script.h"
-#include "emulator/frontend/session.h"
-#include "emulator/machine/keyboard.h"
-#include "emulator/machine/video.h"
+#include "emulator/pc/host_services.h"
 #include "emulator/pc/pc.h"
 #include "emulator/pc/program_name.h"
 #include "emulator/pc/typing.h"
@@ -29,7 +26,7 @@ constexpr int KEY_QUEUE_SIZE = 64;
 struct HostKeyboard {
     std::mutex lock;
     std::condition_variable key_arrived;
-    bool handler_installed = false;
+    KeyboardHandler handler = nullptr;   // null: the BIOS's own
     bool extended_prefix = false;
     uint8_t alt_input = 0;        // the character typed so far as Alt + keypad digits
     uint16_t queue[KEY_QUEUE_SIZE];
@@ -247,34 +244,32 @@ void bios_keyboard_interrupt(uint8_t code) {
 }
 }  // namespace
 
-void install_keyboard_handler() {
+void install_keyboard_handler(KeyboardHandler handler) {
     std::lock_guard<std::mutex> guard(host.lock);
-    host.handler_installed = true;
+    host.handler = handler;
     host.run_started.store(true);
-    // Releases made while the BIOS had the keyboard never reached the matrix.
-    keyboard_release_all();
 }
 
 void restore_keyboard_handler() {
     std::lock_guard<std::mutex> guard(host.lock);
-    host.handler_installed = false;
+    host.handler = nullptr;
 }
 
 bool host_run_paused() {
     std::lock_guard<std::mutex> guard(host.lock);
-    return host.run_started.load() && !host.handler_installed;
+    return host.run_started.load() && !host.handler;
 }
 
 bool keyboard_handler_installed() {
     std::lock_guard<std::mutex> guard(host.lock);
-    return host.handler_installed;
+    return host.handler != nullptr;
 }
 
 void host_key_event(uint8_t scan_code) {
     std::lock_guard<std::mutex> guard(host.lock);
     host.idle_polls = 0;
-    if (host.handler_installed) {
-        keyboard_interrupt(scan_code);
+    if (host.handler) {
+        host.handler(scan_code);
         // The emulator thread may swap the handlers between an E0 and the
         // code after it; the pair still makes one extended key.
         host.extended_prefix = scan_code == 0xE0;
@@ -348,7 +343,7 @@ bool host_quit_requested() { return host.quit.load(std::memory_order_relaxed); }
 
 void reset_host_keyboard() {
     std::lock_guard<std::mutex> guard(host.lock);
-    host.handler_installed = false;
+    host.handler = nullptr;
     host.extended_prefix = false;
     host.alt_input = 0;
     host.head = host.count = 0;

@@ -1,8 +1,8 @@
 // The PC keyboard as the emulator sees it.  The host (SDL window or script)
 // delivers every key press and release as set-1 scan codes with
-// host_key_event.  While the emulator's handler is installed they go to
-// keyboard_interrupt (machine/keyboard.h); otherwise the BIOS turns presses
-// into (scan code, character) pairs in its key queue, US layout.
+// host_key_event.  While a handler is installed (the machine's
+// keyboard_interrupt) they go to it; otherwise the BIOS turns presses into
+// (scan code, character) pairs in its key queue, US layout.
 #pragma once
 #include <cstdint>
 
@@ -12,8 +12,13 @@
 enum HostKind : uint8_t { HOST_MEMORY, HOST_SCRIPT, HOST_WINDOW };
 extern HostKind host_kind;              // set once, before the session starts
 
-// Install/remove keyboard_interrupt as the interrupt-9 handler.
-void install_keyboard_handler();
+// The interrupt-9 handler a program installs in place of the BIOS's: one
+// scan code byte per call, as the keyboard controller delivers it.
+using KeyboardHandler = void (*)(uint8_t scan_code);
+// Install `handler` as the interrupt-9 handler / put the BIOS's back.  The
+// machine's install_keyboard_handler() (machine/keyboard.h) installs its
+// keyboard_interrupt.
+void install_keyboard_handler(KeyboardHandler handler);
 void restore_keyboard_handler();
 bool keyboard_handler_installed();
 // The Atom stopped for a menu, the monitor or a dialog (the BIOS has the

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "emulator/machine/speaker.h"
+#include "emulator/pc/host_services.h"
 #include "emulator/pc/pc.h"
 #include "emulator/pc/program_name.h"
 #include "emulator/pc/window.h"

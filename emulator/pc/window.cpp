@@ -17,10 +17,10 @@
 
 #include "emulator/cpu/run_budget.h"
 #include "emulator/frontend/profiles.h"
-#include "emulator/frontend/startup.h"
 #include "emulator/machine/machine_model.h"
 #include "emulator/machine/video.h"
 #include "emulator/pc/host_keyboard.h"
+#include "emulator/pc/host_services.h"
 #include "emulator/pc/pc.h"
 #include "emulator/pc/program_name.h"
 #include "emulator/pc/render.h"

@@ -9,12 +9,12 @@
 #include <string>
 
 #include "emulator/cpu/cpu.h"
-#include "emulator/cpu/run_control.h"
-#include "emulator/frontend/settings.h"
+#include "emulator/cpu/run_loop.h"
 #include "emulator/machine/disk.h"
 #include "emulator/machine/keyboard.h"
 #include "emulator/machine/memory.h"
 #include "emulator/pc/pc.h"
+#include "emulator/state/settings.h"
 
 namespace {
 

@@ -7,14 +7,14 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "emulator/cpu/run_control.h"
-#include "emulator/frontend/settings.h"
+#include "emulator/cpu/run_loop.h"
 #include "emulator/machine/disk.h"
 #include "emulator/machine/keyboard.h"
 #include "emulator/machine/memory.h"
 #include "emulator/pc/console.h"
 #include "emulator/pc/host_keyboard.h"
 #include "emulator/pc/pc.h"
+#include "emulator/state/settings.h"
 
 uint8_t fake_memory[0x10000];
 std::vector<FakeAccess> fake_bus_log;

@@ -6,11 +6,11 @@
 
 #include "emulator/cpu/cpu.h"
 #include "emulator/cpu/opcode_table.h"
-#include "emulator/frontend/settings.h"
 #include "emulator/machine/keyboard.h"
 #include "emulator/machine/memory.h"
 #include "emulator/pc/console.h"
 #include "emulator/pc/pc.h"
+#include "emulator/state/settings.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "emulator/frontend/dos_files.h"
+#include "dosnames/dos_names.h"
 #include "fault_harness.h"
 
 namespace {

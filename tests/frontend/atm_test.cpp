@@ -4,7 +4,7 @@
 
 #include "emulator/cpu/cpu.h"
 #include "emulator/frontend/atm_file.h"
-#include "emulator/frontend/loaders.h"
+#include "emulator/loaders/loaders.h"
 #include "frontend_fixture.h"
 
 namespace {

@@ -8,12 +8,12 @@
 
 #include <unistd.h>
 
-#include "emulator/cpu/run_control.h"
-#include "emulator/frontend/settings.h"
+#include "emulator/cpu/run_loop.h"
 #include "emulator/machine/keyboard.h"
 #include "emulator/pc/console.h"
 #include "emulator/pc/host_keyboard.h"
 #include "emulator/pc/pc.h"
+#include "emulator/state/settings.h"
 
 namespace {
 std::string screen_row(int row) {   // 1-based, trailing blanks trimmed

@@ -8,12 +8,12 @@
 #include <cstdio>
 #include <string>
 
-#include "emulator/frontend/settings.h"
 #include "emulator/machine/keyboard.h"
 #include "emulator/machine/memory.h"
 #include "emulator/pc/console.h"
 #include "emulator/pc/host_keyboard.h"
 #include "emulator/pc/pc.h"
+#include "emulator/state/settings.h"
 
 class FrontendFixture : public ::testing::Test {
 protected:

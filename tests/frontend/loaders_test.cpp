@@ -1,7 +1,7 @@
 // Intel hex and raw image loading into the Atom's memory.
 #include <string>
 
-#include "emulator/frontend/loaders.h"
+#include "emulator/loaders/loaders.h"
 #include "frontend_fixture.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <chrono>
 #include <thread>
 
-#include "emulator/cpu/run_control.h"
+#include "emulator/cpu/run_loop.h"
 #include "emulator/machine/video.h"
 #include "frontend_fixture.h"
 

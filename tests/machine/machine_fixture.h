@@ -3,12 +3,12 @@
 #pragma once
 #include <gtest/gtest.h>
 
-#include "emulator/frontend/settings.h"
 #include "emulator/machine/disk.h"
 #include "emulator/machine/keyboard.h"
 #include "emulator/machine/memory.h"
 #include "emulator/machine/video.h"
 #include "emulator/pc/pc.h"
+#include "emulator/state/settings.h"
 
 struct MachineTest : ::testing::Test {
     void SetUp() override {

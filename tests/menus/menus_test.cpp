@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "emulator/cpu/run_control.h"
+#include "emulator/cpu/run_loop.h"
 #include "emulator/frontend/menus.h"
 #include "emulator/machine/memory.h"
 #include "emulator/machine/video.h"

@@ -6,13 +6,13 @@
 #include <vector>
 
 #include "emulator/cpu/cpu.h"
-#include "emulator/cpu/run_control.h"
+#include "emulator/cpu/run_loop.h"
 #include "emulator/machine/disk.h"
 #include "emulator/machine/keyboard.h"
 #include "emulator/machine/memory.h"
 #include "emulator/monitor/monitor.h"
-#include "emulator/pc/pc.h"
 #include "emulator/pc/host_keyboard.h"
+#include "emulator/pc/pc.h"
 #include "tests/monitor/test_host.h"
 
 namespace {

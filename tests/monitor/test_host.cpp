@@ -8,14 +8,14 @@
 #include <iterator>
 #include <unistd.h>
 
-#include "emulator/cpu/run_control.h"
-#include "emulator/frontend/settings.h"
+#include "emulator/cpu/run_loop.h"
 #include "emulator/machine/disk.h"
 #include "emulator/machine/keyboard.h"
 #include "emulator/machine/memory.h"
 #include "emulator/pc/console.h"
 #include "emulator/pc/host_keyboard.h"
 #include "emulator/pc/pc.h"
+#include "emulator/state/settings.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "emulator/frontend/printer.h"
 #include "emulator/frontend/profiles.h"
-#include "emulator/frontend/settings.h"
+#include "emulator/state/settings.h"
 #include "tests/monitor/test_host.h"
 
 namespace {

@@ -4,8 +4,8 @@
 
 #include <SDL.h>
 
-#include "emulator/frontend/script.h"
 #include "emulator/pc/window.h"
+#include "emulator/script/script.h"
 
 TEST(PcScanCode, KeysSendTheirSetOneCodes) {
     constexpr uint16_t E0 = PC_SCAN_EXTENDED;

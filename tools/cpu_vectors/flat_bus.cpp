@@ -1,8 +1,8 @@
 // The flat memory and the stand-in for the run loop's invalid-opcode report,
 // which here only counts, so a vector can tell that it happened.
-#include "tools/cpu_vectors/flat_bus.h"
-#include "emulator/cpu/run_control.h"
+#include "emulator/cpu/run_loop.h"
 #include "emulator/machine/memory.h"
+#include "tools/cpu_vectors/flat_bus.h"
 #include <cstring>
 
 uint8_t flat_memory[0x10000];

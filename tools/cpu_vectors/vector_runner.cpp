@@ -7,7 +7,7 @@
 // "run_control" object (the RunControl fields by name) and, in "final",
 // "invalid_opcode" (whether the core reported an invalid opcode).
 #include "emulator/cpu/cpu.h"
-#include "emulator/cpu/run_control.h"
+#include "emulator/cpu/run_loop.h"
 #include "emulator/machine/memory.h"
 #include "tools/cpu_vectors/flat_bus.h"
 

@@ -2,7 +2,7 @@
 // in executed instructions, and dumps of the PC text screen, the Atom
 // screen, a screenshot and memory.  Each line becomes a few actions when
 // the script is read, so that every fault in it shows before the run.
-#include "emulator/frontend/script.h"
+#include "emulator/script/script.h"
 
 #include <strings.h>
 
@@ -14,17 +14,15 @@
 #include <string>
 #include <vector>
 
-#include "emulator/cpu/run_control.h"
 #include "emulator/cpu/run_budget.h"
-#include "emulator/frontend/cp437.h"
-#include "emulator/frontend/messages.h"
-#include "emulator/frontend/session.h"
+#include "emulator/cpu/run_loop.h"
 #include "emulator/machine/memory.h"
 #include "emulator/machine/video.h"
 #include "emulator/pc/host_keyboard.h"
 #include "emulator/pc/pc.h"
 #include "emulator/pc/program_name.h"
 #include "emulator/pc/render.h"
+#include "emulator/script/cp437.h"
 
 namespace {
 enum ActionKind { ACT_EVENT, ACT_LETTER_SHIFT, ACT_WAIT, ACT_TEXT, ACT_ATOM, ACT_SHOT, ACT_MEM, ACT_QUIT };

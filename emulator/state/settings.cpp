@@ -1,6 +1,6 @@
 // The process-wide settings and the printer output that the Atom's printer
 // port at B801 feeds.
-#include "emulator/frontend/settings.h"
+#include "emulator/state/settings.h"
 
 #include <cstring>
 
@@ -17,6 +17,14 @@ void reset_settings() {
     settings.printer_stream = nullptr;
 #if VANDOR_BUILD == 8
     settings.run_mode = 1;
+#endif
+}
+
+bool show_load_messages() {
+#if VANDOR_BUILD == 8
+    return settings.run_mode == 0;
+#else
+    return settings.verbose != 0;
 #endif
 }
 

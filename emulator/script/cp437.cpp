@@ -1,6 +1,6 @@
 // Code page 437 to UTF-8 for text dumps, from the same Unicode table that
 // maps the code page onto the console font's glyphs.
-#include "emulator/frontend/cp437.h"
+#include "emulator/script/cp437.h"
 
 #include "emulator/pc/psf_font.h"
 

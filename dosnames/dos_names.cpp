@@ -1,6 +1,6 @@
 // DOS file names on Linux: backslashes and case-blind lookup, so that
 // profiles and command lines written for DOS keep working.
-#include "emulator/frontend/dos_files.h"
+#include "dosnames/dos_names.h"
 
 #include <dirent.h>
 #include <strings.h>

@@ -1,5 +1,7 @@
 // The emulator's process-wide settings, filled by the command line and the
-// profiles file and read by the CPU, memory and loader code.
+// profiles file and read by the CPU, memory and loader code.  A record at
+// the bottom of the emulator: every layer may read it, it includes nothing
+// of theirs.
 #pragma once
 #include <cstdint>
 #include <cstdio>
@@ -24,3 +26,6 @@ extern EmulatorSettings settings;
 void reset_settings();               // program-start values
 // Send one byte to the printer output (B801 writes).
 void printer_put(uint8_t value);
+// Whether loads report what they load: vandor: the verbose flag; vandor8:
+// maintenance mode.
+bool show_load_messages();

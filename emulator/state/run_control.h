@@ -1,5 +1,6 @@
 // The debug and run flags that the run loop obeys and that the monitor,
-// the function keys and the file menu change.
+// the function keys and the file menu change.  A record at the bottom of
+// the emulator: every layer may read it, it includes nothing of theirs.
 #pragma once
 #include <cstdint>
 
@@ -20,13 +21,3 @@ struct RunControl {
 extern RunControl run_control;
 
 void reset_run_control();          // program-start values
-void run_emulation();
-void run_cpu();
-void dispatch_function_key();
-void report_invalid_opcode();
-void show_debug_status(int mask);
-#if VANDOR_BUILD == 8
-// vandor8's two runs, started by its start-up and its monitor.
-void run_fast();
-void run_debug();
-#endif

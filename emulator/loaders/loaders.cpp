@@ -2,7 +2,7 @@
 // byte goes through write_byte, so loads reach the selected EPROM bank and
 // the screen as a program's own stores would.  The screen messages are the
 // ones DOS users knew; load_error says the same for the real error stream.
-#include "emulator/frontend/loaders.h"
+#include "emulator/loaders/loaders.h"
 
 #include <cctype>
 #include <cerrno>
@@ -10,10 +10,10 @@
 #include <cstring>
 #include <sys/stat.h>
 
-#include "emulator/frontend/dos_files.h"
-#include "emulator/frontend/messages.h"
+#include "dosnames/dos_names.h"
 #include "emulator/machine/memory.h"
 #include "emulator/pc/console.h"
+#include "emulator/state/settings.h"
 
 char load_error[LOAD_ERROR_CHARS];
 bool load_error_missing = false;
