@@ -4,6 +4,7 @@
 #include "emulator/frontend/autostart.h"
 #include "emulator/machine/disk.h"
 #include "emulator/machine/keyboard.h"
+#include "emulator/machine/machine.h"
 #include "emulator/machine/memory.h"
 #include "emulator/pc/host_keyboard.h"
 #include "emulator/pc/pc.h"
@@ -20,9 +21,7 @@ void emulator_fuzz_reset()
 {
     pc_reset_host();
     reset_settings();
-    reset_machine_state();
-    reset_keyboard_state();
     close_disk_images();
-    reset_disk_controller_state();
+    reset_machine();
     autostart_reset();
 }

@@ -4,6 +4,7 @@
 #include "emulator/cpu/cpu.h"
 #include "emulator/machine/disk.h"
 #include "emulator/machine/keyboard.h"
+#include "emulator/machine/machine.h"
 #include "emulator/machine/memory.h"
 #include "emulator/pc/pc.h"
 #include "emulator/state/settings.h"
@@ -35,7 +36,7 @@ void reset_cpu()
     write_byte(0x00E0, 0x00);
 
     last_scan_code = 0;
-    disk_transfer_active = false;
+    irq_lines &= uint8_t(~IRQ_DISK);   // the disk's request ends with the reset
     nmi_in_service = false;
     nmi_left_by_brk = false;
 }

@@ -11,6 +11,7 @@
 #include "emulator/cpu/run_services.h"
 #include "emulator/machine/disk.h"
 #include "emulator/machine/keyboard.h"
+#include "emulator/machine/machine.h"
 #include "emulator/machine/memory.h"
 #include "emulator/machine/video.h"
 #include "emulator/pc/console.h"
@@ -55,7 +56,7 @@ const uint8_t cycle_table[256] = {
 
 // See nmi_left_by_brk.  A program that clears I again has left that state.
 static inline bool disk_interrupt_due(uint8_t p) {
-    return disk_transfer_active && (!(p & FLAG_I) || (nmi_left_by_brk && !nmi_in_service));
+    return (irq_lines & IRQ_DISK) && (!(p & FLAG_I) || (nmi_left_by_brk && !nmi_in_service));
 }
 
 static inline void take_disk_interrupt(CpuState& regs) {
@@ -100,7 +101,7 @@ LOOP_OPTIMIZE void instruction_loop() {
     uint32_t budget = run_budget;
     while (!run_control.stop_requested) {
         bool budget_spent = budget-- == 0;
-        if (budget_spent | function_key_pending.load(std::memory_order_relaxed) | disk_transfer_active |
+        if (budget_spent | function_key_pending.load(std::memory_order_relaxed) | irq_lines |
             run_control.debug_enabled) {
             run_budget = budget;
             copy_registers(cpu, regs);
@@ -141,7 +142,7 @@ LOOP_OPTIMIZE void instruction_loop() {
     do {                                                                                                    \
         if (run_control.stop_requested) goto stopped;                                                       \
         if (budget-- == 0 || (function_key_pending.load(std::memory_order_relaxed) |                         \
-                              disk_transfer_active | run_control.debug_enabled)) {                          \
+                              irq_lines | run_control.debug_enabled)) {                                     \
             run_budget = budget;                                                                            \
             copy_registers(::cpu, regs);                                                                    \
             attend(budget == UINT32_MAX);                                                                   \
@@ -189,7 +190,7 @@ void dispatch_function_key() {
     switch (scan_code) {
     case 0x3B:   // F1: help
     case 0x3C:   // F2: File I/O menu
-        if (disk_transfer_active) return;
+        if (irq_lines & IRQ_DISK) return;
         wait_for_release(scan_code);
         restore_keyboard_handler();
         if (scan_code == 0x3B) help_menu();
@@ -350,7 +351,7 @@ void debug_function_keys() {
         show_debug_status(7);
         break;
     case 0x3C:
-        if (disk_transfer_active) break;
+        if (irq_lines & IRQ_DISK) break;
         wait_for_release(scan_code);
         menu_with_bios_keyboard(false);
         break;
@@ -398,7 +399,7 @@ void fast_run_keys() {
     } else if (scan_code == 0x3D) {
         wait_for_release(scan_code);
         set_screen_mode(screen80_active ? 0 : 1);
-    } else if ((scan_code == 0x3C || scan_code == 0x3B) && !disk_transfer_active) {
+    } else if ((scan_code == 0x3C || scan_code == 0x3B) && !(irq_lines & IRQ_DISK)) {
         wait_for_release(scan_code);
         menu_with_bios_keyboard(scan_code == 0x3B);
     }

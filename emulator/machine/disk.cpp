@@ -3,8 +3,9 @@
 // seek, drive status, and the one interrupt request of a data transfer.
 #include "emulator/machine/disk.h"
 
+#include "emulator/machine/machine.h"
+
 DiskDrive disk_drives[2];
-bool disk_transfer_active;
 
 constexpr long SECTOR_BYTES = 256;
 constexpr long TRACK_BYTES = 10 * SECTOR_BYTES;
@@ -120,7 +121,7 @@ static void write_parameter(uint8_t value) {
             fdc.bytes_left = uint16_t(fdc.sector_count * SECTOR_BYTES);
             if (selected_image()) position_image(fdc.track * TRACK_BYTES + fdc.sector * SECTOR_BYTES);
             fdc.status |= STATUS_BUSY_AND_REQUEST;
-            disk_transfer_active = true;
+            irq_lines |= IRQ_DISK;
         }
         break;
     case COMMAND_FORMAT:
@@ -195,9 +196,9 @@ static uint8_t read_data() {
 static uint8_t read_result() {
     if (fdc.command == COMMAND_DRIVE_STATUS)
         return uint8_t(0x44 | (fdc.track == 0 ? 0x02 : 0x00) | (selected_read_only() ? 0x08 : 0x00));
-    if (disk_transfer_active) {
+    if (irq_lines & IRQ_DISK) {
         fdc.status &= STATUS_IDLE_MASK;
-        disk_transfer_active = false;
+        irq_lines &= uint8_t(~IRQ_DISK);
     }
     if (!selected_image()) return RESULT_NOT_READY;
     flush_selected_image();   // the transfer is over: nothing may stay in a buffer
@@ -223,7 +224,7 @@ void disk_register_write(int reg, uint8_t value) {
 uint8_t disk_register_read(int reg) {
     switch (reg) {
     case 0:
-        if (!disk_transfer_active) fdc.status &= 0x7F;
+        if (!(irq_lines & IRQ_DISK)) fdc.status &= 0x7F;
         return fdc.status;
     case 1: return read_result();
     case 4: return read_data();
@@ -255,6 +256,6 @@ void close_disk_images() {
 
 void reset_disk_controller_state() {
     fdc = {};
-    disk_transfer_active = false;
+    irq_lines &= uint8_t(~IRQ_DISK);
     for (ImagePosition& at : image_position) at.last = DIRECTION_NONE;
 }

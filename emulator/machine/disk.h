@@ -9,7 +9,7 @@ struct DiskDrive {
     bool read_only;       // writes and formats are refused as on a write-protected disk
 };
 extern DiskDrive disk_drives[2];
-extern bool disk_transfer_active;
+// A data transfer in progress raises IRQ_DISK in irq_lines (machine.h).
 
 void disk_register_write(int reg, uint8_t value);
 uint8_t disk_register_read(int reg);

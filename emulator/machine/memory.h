@@ -11,38 +11,35 @@ constexpr int EPROM_BANK_SIZE = 0x1000;
 extern uint8_t atom_memory[0x10000];
 extern uint8_t eprom_banks[EPROM_BANK_COUNT * EPROM_BANK_SIZE];
 extern uint8_t selected_bank;          // 0-7, 7 at program start
-extern uint8_t text_attribute;         // attribute for clearing the 80-column screen, 07
 
 // The whole decoding of an access: plain memory, the bank window, the I/O
 // page and the disk registers, with every side effect.
 uint8_t read_byte_decoded(uint16_t address);
 void write_byte_decoded(uint16_t address, uint8_t value);
 
-// plain_pages[high byte]: bit 0 set where reads are plain memory, bit 1
-// where writes are (one load and a test, cheaper than the compares).
-// Reads are plain below A000 except the disk page 0A, and from C000 on;
-// writes likewise, except that 8000-9FFF may have to be drawn.  The table
-// is visible here so that the compiler settles accesses whose page it
-// knows (page 0, the stack) without a lookup.
+// plain_pages[high byte]: bit 0 (PAGE_READ_PLAIN) set where reads are
+// plain memory, bit 1 (PAGE_WRITE_PLAIN) where writes are (one load and a
+// test, cheaper than the compares).  Reads are plain below A000 except the
+// disk page 0A, and from C000 on; writes likewise, except that 8000-9FFF
+// may have to be drawn.  plain_page_bits gives those bits; the table starts
+// with them and memory_map_update rebuilds it from them, leaving out the
+// bits set in decoded_pages.  Pages 0 and 1 (zero page and stack) are
+// plain RAM in every model and the fast path takes them without the table:
+// the compiler then settles the accesses whose page it knows without a
+// lookup, which is half the run loop's speed.  A watch on them needs a
+// check of its own.
+constexpr uint8_t PAGE_READ_PLAIN = 1, PAGE_WRITE_PLAIN = 2;
 constexpr uint8_t plain_page_bits(int high) {
     bool read = high < 0xA0 ? high != 0x0A : high >= 0xC0;
     bool write = high < 0x80 ? high != 0x0A : high >= 0xC0;
-    return uint8_t((read ? 1 : 0) | (write ? 2 : 0));
+    return uint8_t((read ? PAGE_READ_PLAIN : 0) | (write ? PAGE_WRITE_PLAIN : 0));
 }
-#define PLAIN_PAGE_ROW(h) plain_page_bits(h), plain_page_bits(h + 1), plain_page_bits(h + 2), \
-    plain_page_bits(h + 3), plain_page_bits(h + 4), plain_page_bits(h + 5), plain_page_bits(h + 6), \
-    plain_page_bits(h + 7)
-inline constexpr uint8_t plain_pages[256] = {
-    PLAIN_PAGE_ROW(0x00), PLAIN_PAGE_ROW(0x08), PLAIN_PAGE_ROW(0x10), PLAIN_PAGE_ROW(0x18),
-    PLAIN_PAGE_ROW(0x20), PLAIN_PAGE_ROW(0x28), PLAIN_PAGE_ROW(0x30), PLAIN_PAGE_ROW(0x38),
-    PLAIN_PAGE_ROW(0x40), PLAIN_PAGE_ROW(0x48), PLAIN_PAGE_ROW(0x50), PLAIN_PAGE_ROW(0x58),
-    PLAIN_PAGE_ROW(0x60), PLAIN_PAGE_ROW(0x68), PLAIN_PAGE_ROW(0x70), PLAIN_PAGE_ROW(0x78),
-    PLAIN_PAGE_ROW(0x80), PLAIN_PAGE_ROW(0x88), PLAIN_PAGE_ROW(0x90), PLAIN_PAGE_ROW(0x98),
-    PLAIN_PAGE_ROW(0xA0), PLAIN_PAGE_ROW(0xA8), PLAIN_PAGE_ROW(0xB0), PLAIN_PAGE_ROW(0xB8),
-    PLAIN_PAGE_ROW(0xC0), PLAIN_PAGE_ROW(0xC8), PLAIN_PAGE_ROW(0xD0), PLAIN_PAGE_ROW(0xD8),
-    PLAIN_PAGE_ROW(0xE0), PLAIN_PAGE_ROW(0xE8), PLAIN_PAGE_ROW(0xF0), PLAIN_PAGE_ROW(0xF8),
-};
-#undef PLAIN_PAGE_ROW
+alignas(64) extern uint8_t plain_pages[256];
+// Accesses that must reach the decoder although their page is plain memory
+// (the same two bits): ROM that ignores writes, pages the debugger watches.
+// Whoever sets or clears bits here calls memory_map_update() afterwards.
+extern uint8_t decoded_pages[256];
+void memory_map_update();
 
 #ifdef VANDOR_INLINE_MEMORY
 // The emulator itself sees plain RAM inline and hands every other address
@@ -50,23 +47,33 @@ inline constexpr uint8_t plain_pages[256] = {
 // memory of their own) calls read_byte/write_byte out of line instead.
 
 // The address widened first: GCC then takes the page from one 32-bit shift.
+// The test of pages 0 and 1 comes first so that it folds away where the
+// page is known; the hint keeps it off the path of the other pages.
 [[gnu::always_inline]] inline uint8_t read_byte(uint16_t address) {
     uint32_t at = address;
-    if (plain_pages[at >> 8] & 1) return atom_memory[at];
+    if (__builtin_expect(at < 0x200, 0) || (plain_pages[at >> 8] & PAGE_READ_PLAIN)) [[likely]]
+        return atom_memory[at];
     return read_byte_decoded(address);
 }
 
 [[gnu::always_inline]] inline void write_byte(uint16_t address, uint8_t value) {
     uint32_t at = address;
-    if (plain_pages[at >> 8] & 2) atom_memory[at] = value;
+    if (__builtin_expect(at < 0x200, 0) || (plain_pages[at >> 8] & PAGE_WRITE_PLAIN)) [[likely]]
+        atom_memory[at] = value;
     else write_byte_decoded(address, value);
 }
 #else
 uint8_t read_byte(uint16_t address);
 void write_byte(uint16_t address, uint8_t value);
 #endif
-// Stores into atom_memory at B001 or B002 without side effects; other addresses ignored.
-void set_port_byte(uint16_t address, uint8_t value);
+// The bank latch at BFFF: the EPROM bank in the window at A000.
+void memory_select_bank(uint8_t value);
 
-// Back to the program-start state (all memory and banks zero, bank 7, mode 0).
+// Back to the program-start state (all memory and banks zero, bank 7, mode
+// 0, the page table rebuilt).  reset_machine (machine.h) resets the devices too.
 void reset_machine_state();
+
+// The devices of the I/O page that callers of the address space reach
+// directly (set_port_byte, text_attribute).
+#include "emulator/machine/ppi8255.h"
+#include "emulator/machine/screen80.h"

@@ -12,6 +12,7 @@
 #include "emulator/cpu/run_loop.h"
 #include "emulator/machine/disk.h"
 #include "emulator/machine/keyboard.h"
+#include "emulator/machine/machine.h"
 #include "emulator/machine/memory.h"
 #include "emulator/pc/pc.h"
 #include "emulator/state/settings.h"
@@ -44,9 +45,7 @@ TEST(AtomBoot, KernelPrintsItsBannerAndThePrompt)
 {
     pc_reset_host();
     reset_settings();
-    reset_machine_state();
-    reset_keyboard_state();
-    reset_disk_controller_state();
+    reset_machine();
     reset_run_control();
     // The ROM images are the user's own data; a machine without them skips.
     for (const char* name : {"akernel.rom", "abasic.rom", "afloat.rom"})

@@ -12,6 +12,7 @@
 #include "emulator/cpu/run_loop.h"
 #include "emulator/machine/disk.h"
 #include "emulator/machine/keyboard.h"
+#include "emulator/machine/machine.h"
 #include "emulator/machine/memory.h"
 #include "emulator/pc/pc.h"
 #include "emulator/state/settings.h"
@@ -46,7 +47,7 @@ TEST_F(CpuTest, ResetWithoutCtrlStartsAtTheAlternateBootAddress)
 {
     cpu = CpuState{0x1234, 0x10, 0x11, 0x22, 0x33, 0xFF};
     last_scan_code = 0x43;
-    disk_transfer_active = true;
+    irq_lines = IRQ_DISK;
     reset_cpu();
     EXPECT_EQ(cpu.pc, 0xFF3F);
     EXPECT_EQ(cpu.sp, 0xFF);
@@ -55,7 +56,7 @@ TEST_F(CpuTest, ResetWithoutCtrlStartsAtTheAlternateBootAddress)
     EXPECT_EQ(cpu.x, 0);
     EXPECT_EQ(cpu.y, 0);
     EXPECT_EQ(last_scan_code, 0);
-    EXPECT_FALSE(disk_transfer_active);
+    EXPECT_FALSE(irq_lines & IRQ_DISK);
     std::vector<FakeAccess> expected = {
         {'W', 0xB000, 0x00}, {'P', 0xB001, 0xFF}, {'P', 0xB002, 0xFF}, {'W', 0xB80C, 0x00},
         {'W', 0xBFFF, 0x07}, {'W', 0x9FFF, 0x07}, {'W', 0x00E0, 0x00},

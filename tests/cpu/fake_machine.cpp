@@ -10,6 +10,7 @@
 #include "emulator/cpu/run_loop.h"
 #include "emulator/machine/disk.h"
 #include "emulator/machine/keyboard.h"
+#include "emulator/machine/machine.h"
 #include "emulator/machine/memory.h"
 #include "emulator/pc/console.h"
 #include "emulator/pc/host_keyboard.h"
@@ -27,7 +28,7 @@ bool fake_handler_installed;
 EmulatorSettings settings;
 std::atomic<uint8_t> bios_keyboard_flags_417;
 std::atomic<uint16_t> last_scan_code;
-bool disk_transfer_active;
+uint8_t irq_lines;
 
 void reset_fake_machine()
 {
@@ -42,7 +43,7 @@ void reset_fake_machine()
     settings.alt_boot_address = 0xFF3F;
     bios_keyboard_flags_417 = 0;
     last_scan_code = 0;
-    disk_transfer_active = false;
+    irq_lines = 0;
 }
 
 uint8_t read_byte(uint16_t address)

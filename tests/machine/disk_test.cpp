@@ -50,16 +50,16 @@ void command(uint8_t value, std::vector<uint8_t> parameters) {
 TEST_F(DiskTest, ReadSectors) {
     bind_disk_image(0, make_image("a.dsk", 102400));
     command(0x53, {0x02, 0x03, 0x21});   // drive 0, track 2, sector 3, one sector
-    EXPECT_TRUE(disk_transfer_active);
+    EXPECT_TRUE(irq_lines & IRQ_DISK);
     EXPECT_EQ(read_byte(0x0A00), 0x84);
     for (int i = 0; i < 255; i++) ASSERT_EQ(read_byte(0x0A04), (5888 + i) % 251) << i;
     EXPECT_EQ(read_byte(0x0A00), 0x84);
     EXPECT_EQ(read_byte(0x0A04), (5888 + 255) % 251);
     // The last byte ends the data request; the interrupt stays until the result is read.
-    EXPECT_TRUE(disk_transfer_active);
+    EXPECT_TRUE(irq_lines & IRQ_DISK);
     EXPECT_EQ(read_byte(0x0A00), 0x00);
     EXPECT_EQ(read_byte(0x0A01), 0x00);
-    EXPECT_FALSE(disk_transfer_active);
+    EXPECT_FALSE(irq_lines & IRQ_DISK);
 }
 
 TEST_F(DiskTest, ReadPastTheEndGivesFF) {
@@ -77,7 +77,7 @@ TEST_F(DiskTest, WriteExtendsTheFileAndReachesIt) {
     command(0x4B, {0x03, 0x01, 0x01});   // track 3 sector 1: offset 7936
     for (int i = 0; i < 256; i++) write_byte(0x0A04, uint8_t(255 - i));
     EXPECT_EQ(read_byte(0x0A01), 0x00);
-    EXPECT_FALSE(disk_transfer_active);
+    EXPECT_FALSE(irq_lines & IRQ_DISK);
     std::vector<uint8_t> bytes = file_bytes("w.dsk");   // the image is still bound
     ASSERT_EQ(bytes.size(), 7936u + 256u);
     EXPECT_EQ(bytes[2559], 2559 % 251);
@@ -141,12 +141,12 @@ TEST_F(DiskTest, ReadOnlyImageIsWriteProtected) {
 TEST_F(DiskTest, NoImageBound) {
     bind_disk_image(0, make_image("a.dsk", 102400));
     command(0x93, {0x00, 0x00, 0x01});   // drive 1, empty
-    EXPECT_TRUE(disk_transfer_active);
+    EXPECT_TRUE(irq_lines & IRQ_DISK);
     EXPECT_EQ(read_byte(0x0A04), 0x00);
     EXPECT_EQ(read_byte(0x0A00), 0x84 & 0x7B);
     write_byte(0x0A04, 0x55);
     EXPECT_EQ(read_byte(0x0A01), 0x10);
-    EXPECT_FALSE(disk_transfer_active);
+    EXPECT_FALSE(irq_lines & IRQ_DISK);
     command(0x23, {0x01, 0x00, 0x0A, 0x00, 0x00});   // format on the empty drive
     EXPECT_EQ(read_byte(0x0A01), 0x10);
     EXPECT_EQ(file_bytes("a.dsk")[2560], 2560 % 251);
@@ -167,7 +167,7 @@ TEST_F(DiskTest, FormatTrack) {
     command(0x63, {0x01, 0x00, 0x0A, 0x00});
     EXPECT_EQ(file_bytes("f.dsk")[2560], 2560 % 251);   // nothing before the fifth parameter
     write_byte(0x0A01, 0x00);
-    EXPECT_FALSE(disk_transfer_active);
+    EXPECT_FALSE(irq_lines & IRQ_DISK);
     EXPECT_EQ(read_byte(0x0A00), 0x04);
     std::vector<uint8_t> bytes = file_bytes("f.dsk");
     EXPECT_EQ(bytes[2559], 2559 % 251);
@@ -192,10 +192,10 @@ TEST_F(DiskTest, ResetDuringATransfer) {
     bind_disk_image(0, make_image("a.dsk", 102400));
     command(0x53, {0x00, 0x00, 0x01});
     write_byte(0x0A02, 0x01);
-    EXPECT_TRUE(disk_transfer_active);
+    EXPECT_TRUE(irq_lines & IRQ_DISK);
     EXPECT_EQ(read_byte(0x0A00), 0x00);
     EXPECT_EQ(read_byte(0x0A01), 0x00);
-    EXPECT_FALSE(disk_transfer_active);
+    EXPECT_FALSE(irq_lines & IRQ_DISK);
 }
 
 TEST_F(DiskTest, SeveralSectorsAndTheSizeCode) {

@@ -5,6 +5,7 @@
 
 #include "emulator/machine/disk.h"
 #include "emulator/machine/keyboard.h"
+#include "emulator/machine/machine.h"
 #include "emulator/machine/memory.h"
 #include "emulator/machine/video.h"
 #include "emulator/pc/pc.h"
@@ -14,9 +15,7 @@ struct MachineTest : ::testing::Test {
     void SetUp() override {
         pc_reset_host();
         reset_settings();
-        reset_machine_state();
-        reset_keyboard_state();
-        reset_disk_controller_state();
+        reset_machine();
     }
     void TearDown() override { close_disk_images(); }
 };

@@ -9,6 +9,7 @@
 #include "emulator/cpu/run_loop.h"
 #include "emulator/machine/disk.h"
 #include "emulator/machine/keyboard.h"
+#include "emulator/machine/machine.h"
 #include "emulator/machine/memory.h"
 #include "emulator/monitor/monitor.h"
 #include "emulator/pc/host_keyboard.h"
@@ -73,12 +74,12 @@ TEST_F(Monitor, DumpReadsThroughTheIoPage) {
     write_byte(0x0A01, 0x00);
     write_byte(0x0A01, 0x00);
     write_byte(0x0A01, 0x01);
-    ASSERT_TRUE(disk_transfer_active);
+    ASSERT_TRUE(irq_lines & IRQ_DISK);
     run("d b000\rd a00\r");
     EXPECT_EQ(screen_row(6).substr(0, 20), "B000: 00 FF FF 00 00");
     EXPECT_EQ(atom_memory[0xB002], 0xFF);
     EXPECT_EQ(screen_row(16).substr(0, 20), "0A00: 84 10 FF FF 00");
-    EXPECT_FALSE(disk_transfer_active);
+    EXPECT_FALSE(irq_lines & IRQ_DISK);
 }
 
 struct RegisterCase {

@@ -11,6 +11,7 @@
 #include "emulator/cpu/run_loop.h"
 #include "emulator/machine/disk.h"
 #include "emulator/machine/keyboard.h"
+#include "emulator/machine/machine.h"
 #include "emulator/machine/memory.h"
 #include "emulator/pc/console.h"
 #include "emulator/pc/host_keyboard.h"
@@ -83,9 +84,7 @@ void fresh_machine(int row) {
     close_disk_images();
     pc_reset_host();
     reset_host_keyboard();
-    reset_machine_state();
-    reset_keyboard_state();
-    reset_disk_controller_state();
+    reset_machine();
     reset_run_control();
     reset_settings();
     console_window(1, 1, PC_TEXT_COLUMNS, PC_TEXT_ROWS);

@@ -1,0 +1,43 @@
+// The routing of the I/O page and the disk registers to the devices, as
+// the Atom's address decoder does it.  Addresses no device claims are plain
+// memory (atom_memory).  The map, from the Atom Technical Manual's memory
+// map and this emulator's own registers:
+//   0A00-0A04  8271 disk controller          disk.cpp
+//   B000-B003  8255 PPI                      ppi8255.cpp
+//   B010-B01F  80-column screen registers    screen80.cpp
+//   B800-B80F  printer port                  printer_port.cpp
+//   BFFE       screen switch (write)         video.cpp
+//   BFFF       EPROM bank latch (write)      memory.cpp
+#include "emulator/machine/io_map.h"
+
+#include "emulator/machine/disk.h"
+#include "emulator/machine/memory.h"
+#include "emulator/machine/ppi8255.h"
+#include "emulator/machine/printer_port.h"
+#include "emulator/machine/screen80.h"
+#include "emulator/machine/video.h"
+
+uint8_t io_read(uint16_t address) {
+    if (address < 0xB000) {
+        if ((address & 0xFF) <= 4) return disk_register_read(address & 0xFF);
+        return atom_memory[address];
+    }
+    if (address <= 0xB003) return ppi_read(address);
+    if (address >= 0xB010 && address <= 0xB01F) return screen80_read(address);
+    if (address >= 0xB800 && address <= 0xB80F) return printer_port_read(address);
+    return atom_memory[address];
+}
+
+void io_write(uint16_t address, uint8_t value) {
+    if (address < 0xB000) {
+        if ((address & 0xFF) <= 4) disk_register_write(address & 0xFF, value);
+        else atom_memory[address] = value;
+        return;
+    }
+    if (address <= 0xB003) ppi_write(address, value);
+    else if (address >= 0xB010 && address <= 0xB01F) screen80_write(address, value);
+    else if (address >= 0xB800 && address <= 0xB80F) printer_port_write(address, value);
+    else if (address == 0xBFFE) set_screen_mode(value);
+    else if (address == 0xBFFF) memory_select_bank(value);
+    else atom_memory[address] = value;
+}

@@ -1,0 +1,16 @@
+// The Atom as a whole: its devices' interrupt requests and the reset of
+// every device (see machine.h).
+#include "emulator/machine/machine.h"
+
+#include "emulator/machine/disk.h"
+#include "emulator/machine/keyboard.h"
+#include "emulator/machine/memory.h"
+
+uint8_t irq_lines;
+
+void reset_machine() {
+    reset_machine_state();
+    reset_keyboard_state();
+    reset_disk_controller_state();
+    irq_lines = 0;
+}

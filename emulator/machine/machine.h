@@ -1,0 +1,21 @@
+// The Atom as a whole: the interrupt requests its devices raise, and the
+// one reset that brings every device back to its program-start state.
+#pragma once
+#include <cstdint>
+
+// One bit per source of an interrupt request; a device sets its bit while
+// its line is active and clears it when the line goes inactive.  The run
+// loop tests the whole word once before each instruction and looks at the
+// bits only when one is set.
+//   IRQ_DISK: the 8271's data request, which the Atom wires to the
+//   processor's NMI (taken as described in the run loop).
+// The free bits are for the next devices (the 6522 VIA's IRQ, ...).
+constexpr uint8_t IRQ_DISK = 0x01;
+extern uint8_t irq_lines;
+
+// Every device and the memory back to the program-start state: all memory
+// and banks zero, bank 7, mode 0, the 80-column screen, the default key
+// map, no key, the disk controller idle with its images kept, no request,
+// the page table rebuilt.  Settings, run flags and the host are not the
+// machine's (reset_settings, reset_run_control, reset_host_keyboard).
+void reset_machine();
