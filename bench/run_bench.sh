@@ -127,6 +127,9 @@ else
     echo "bench: no Atom ROMs in $ROMS; boot time skipped"
 fi
 
+# --- the host's load: idle and busy, paced, headless and in the window --------
+. "$HERE/host_load.sh"
+
 # --- plex against 64tass and ca65 ---------------------------------------------
 # Generated sources (bench/gen_sources.py): the same mix in 6,012, 60,028
 # and 600,037 lines; the 60,028 lines with 999 macro definitions of which
