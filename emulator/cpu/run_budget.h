@@ -3,6 +3,8 @@
 #pragma once
 #include <cstdint>
 
+#include "emulator/pc/host_services.h"   // emulation_speed, request_emulation_speed
+
 extern uint32_t run_budget;
 // Cycles of the instructions run while pacing is on (the paced loop adds them).
 extern uint64_t paced_cycles;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "emulator/machine/machine_model.h"
+#include "emulator/pc/host_services.h"   // profile_label
 
 // 1: found with at least one line; 0: the label line was the file's last.
 // A missing file or label ends the program with exit status 1.

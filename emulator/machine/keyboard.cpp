@@ -182,6 +182,8 @@ void keyboard_interrupt(uint8_t code) {
 
 uint32_t keyboard_matrix_reads = 0;
 
+uint32_t keyboard_matrix_read_count() { return keyboard_matrix_reads; }
+
 uint8_t keyboard_matrix_columns(uint8_t row) {
     keyboard_matrix_reads++;
     const bool shifted = pc_shift_down.load(std::memory_order_relaxed);

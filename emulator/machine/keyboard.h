@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "emulator/pc/host_keyboard.h"
+#include "emulator/pc/host_services.h"
 
 struct KeyMapHalf {
     uint8_t column;      // value of B001 on the matching row

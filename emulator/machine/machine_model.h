@@ -13,3 +13,5 @@ enum MachineModel : uint8_t {
     MACHINE_ATOM = 1,
 };
 extern MachineModel machine_model;   // MACHINE_CLASSIC at program start
+// "atom" or "classic" (declared for the window in host_services.h).
+#include "emulator/pc/host_services.h"

@@ -4,6 +4,7 @@
 // atom model draws the 6847's own colours into the VDG display instead.
 #include "emulator/machine/video.h"
 
+#include <atomic>
 #include <cstring>
 
 #include "emulator/machine/machine_model.h"
@@ -243,8 +244,8 @@ void vdg_show_mode_change() {
     else bios_set_video_mode(4);
 }
 
-bool video_deferred = false;
-std::atomic<bool> video_frame_due{false};
+static bool video_deferred = false;
+static std::atomic<bool> video_frame_due{false};
 // The video bytes written since the last flush: 8000-97FF, a bit each.
 static uint64_t video_dirty[0x1800 / 64];
 static bool video_dirty_any = false;
@@ -347,3 +348,7 @@ void set_screen_mode(int mode) {
 void video_flush_if_due() {
     if (video_deferred && video_frame_due.load(std::memory_order_relaxed)) video_flush();
 }
+
+void video_draw_once_a_frame() { video_deferred = true; }
+
+void video_request_frame() { video_frame_due.store(true, std::memory_order_relaxed); }

@@ -23,14 +23,11 @@ void vdg_set_css(bool css);
 // Save the PC text screen and cursor as the saved 80-column screen.
 void save_text_screen();
 
-// The window draws once a frame: with video_deferred set, writes to video
-// memory only mark their byte, and video_flush draws the marked bytes from
-// video memory (on the emulator's thread, which owns the picture).  The
-// window sets video_frame_due once a frame; video_flush_if_due draws then.
-// Without it (scripts, tests) every write is drawn at once.
-extern bool video_deferred;
-#include <atomic>
-extern std::atomic<bool> video_frame_due;
+// The window draws once a frame: after video_draw_once_a_frame, writes to
+// video memory only mark their byte, and video_flush draws the marked bytes
+// from video memory (on the emulator's thread, which owns the picture).  The
+// window calls video_request_frame once a frame; video_flush_if_due draws
+// then.  Without it (scripts, tests) every write is drawn at once.  The
+// three are declared for the host in host_services.h.
 void video_flush();
-// video_flush_if_due() is declared for the host's key waits in host_services.h.
 #include "emulator/pc/host_services.h"

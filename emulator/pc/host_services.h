@@ -8,6 +8,7 @@
 // so the compiler checks that both sides agree.
 #pragma once
 #include <cstdint>
+#include <string>
 
 // The emulator waits for or polls the keyboard outside instruction
 // execution: the pending wait ends at once and the script goes on to its
@@ -20,8 +21,25 @@ void script_poll();
 [[noreturn]] void end_program(int status);
 
 // The machine's video memory, drawn once a frame in the window: the key
-// waits draw what is due (emulator/machine/video.cpp).
+// waits draw what is due (emulator/machine/video.cpp).  The window turns
+// drawing at every write off and asks for a frame once a display frame.
 void video_flush_if_due();
+void video_draw_once_a_frame();
+void video_request_frame();
+
+// The B001 reads so far, on the emulator's thread: typing waits for the
+// Atom to look at its keyboard (emulator/machine/keyboard.cpp).
+uint32_t keyboard_matrix_read_count();
+
+// What the window's title shows and its F12 changes: the speed (0
+// unpaced, N times a 1 MHz Atom; the change takes effect at the run loop's
+// next host turn, emulator/cpu/run_budget.cpp), the machine model's name
+// (emulator/machine/machine_model.cpp) and the profile applied last
+// (emulator/frontend/profiles.cpp).
+unsigned emulation_speed();
+void request_emulation_speed(unsigned multiple);
+const char* machine_model_name();
+std::string profile_label();
 
 // The window's sound device plays the machine's speaker
 // (emulator/machine/speaker.cpp): on while the device is open; on the audio

@@ -9,8 +9,8 @@
 #include <cstdio>
 #include <mutex>
 
-#include "emulator/machine/keyboard.h"
 #include "emulator/pc/host_keyboard.h"
+#include "emulator/pc/host_services.h"
 #include "emulator/pc/pc.h"
 
 namespace {
@@ -202,7 +202,7 @@ void typing_service(uint64_t now, bool waiting) {
     std::lock_guard<std::mutex> guard(typing.lock);
     typing.last_now = now;
     if (!keyboard_handler_installed()) return;
-    const uint32_t reads = keyboard_matrix_reads;
+    const uint32_t reads = keyboard_matrix_read_count();
     for (;;) {
         if (typing.down_active) {
             const bool held = waiting || reads - typing.down_reads >= HOLD_READS || now - typing.down_at >= MAX_WAIT;

@@ -15,10 +15,6 @@
 #include <thread>
 #include <vector>
 
-#include "emulator/cpu/run_budget.h"
-#include "emulator/frontend/profiles.h"
-#include "emulator/machine/machine_model.h"
-#include "emulator/machine/video.h"
 #include "emulator/pc/host_keyboard.h"
 #include "emulator/pc/host_services.h"
 #include "emulator/pc/pc.h"
@@ -100,7 +96,7 @@ static std::string window_title(const WindowState& w) {
     std::string title = WINDOW_TITLE;
     const std::string profile = profile_label();
     if (!profile.empty()) title += " - " + profile;
-    title += machine_model == MACHINE_ATOM ? " - atom" : " - classic";
+    title += std::string(" - ") + machine_model_name();
     const unsigned speed = emulation_speed();
     if (speed == 0) title += " - unpaced (F12)";
     else title += " - " + std::to_string(speed) + " MHz (F12)";
@@ -260,7 +256,7 @@ int run_window(int argc, char** argv, int scale, bool full_screen) {
     const bool sound = sdl_audio_open();
 
     // Video memory is drawn once a frame, from what the Atom changed.
-    video_deferred = true;
+    video_draw_once_a_frame();
     EmulatorThread emulator{argc, argv, {false}, 0};
     std::thread thread(run_emulator_thread, &emulator);
 
@@ -277,7 +273,7 @@ int run_window(int argc, char** argv, int scale, bool full_screen) {
             while (SDL_PollEvent(&event)) handle_event(w, event);
         }
         if (int(SDL_GetTicks() - next_frame) >= 0) {
-            video_frame_due.store(true, std::memory_order_relaxed);
+            video_request_frame();
             show_screen(w, pixels);
             next_frame += frame;
             // After a stall (window dragged, machine busy) start afresh
