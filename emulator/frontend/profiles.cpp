@@ -4,6 +4,7 @@
 #include "emulator/frontend/profiles.h"
 
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -18,6 +19,7 @@
 #include "emulator/machine/keyboard.h"
 #include "emulator/machine/memory.h"
 #include "emulator/pc/console.h"
+#include "emulator/pc/typing.h"
 #include "emulator/state/settings.h"
 
 namespace {
@@ -25,7 +27,7 @@ const char PROFILES_FILE[] = "VANDOR.INI";
 
 enum ProfileKey { KEY_ADDRESS, KEY_ALTBOOT, KEY_LOADBIN, KEY_LOADHEX, KEY_KEYBOARD,
                   KEY_PRINTER, KEY_ROM, KEY_MODE, KEY_MACHINE, KEY_LOADATM, KEY_RUNATM,
-                  KEY_DISK0, KEY_DISK1, KEY_DISK0RO, KEY_DISK1RO,
+                  KEY_DISK0, KEY_DISK1, KEY_DISK0RO, KEY_DISK1RO, KEY_TYPE,
                   KEY_UNKNOWN };
 
 struct KeyName { const char* name; ProfileKey key; };
@@ -40,6 +42,7 @@ const KeyName key_names[] = {
     {"MACHINE", KEY_MACHINE},
     {"LOADATM", KEY_LOADATM}, {"RUNATM", KEY_RUNATM},
     {"DISK0", KEY_DISK0}, {"DISK1", KEY_DISK1}, {"DISK0RO", KEY_DISK0RO}, {"DISK1RO", KEY_DISK1RO},
+    {"TYPE", KEY_TYPE},
 };
 
 struct ProfileState {
@@ -76,6 +79,28 @@ ProfileKey find_key(const std::string& key) {
     for (const KeyName& entry : key_names)
         if (key == entry.name) return entry.key;
     return KEY_UNKNOWN;
+}
+
+// TYPE: the file's text is typed into the Atom once it waits at its
+// prompt, as --type does.
+void type_file(const char* name) {
+    FILE* file = dos_fopen(name, "rb");
+    std::string text;
+    bool failed = !file;
+    if (file) {
+        char block[4096];
+        size_t got;
+        while ((got = fread(block, 1, sizeof block, file)) > 0) text.append(block, got);
+        failed = ferror(file);
+        fclose(file);
+    }
+    if (failed) {
+        const char* cause = strerror(errno);
+        console_printf("\a*** Can't read %s: %s ***\a\r\n", name, cause);
+        host_error("cannot read %s: %s\n", name, cause);
+        return;
+    }
+    typing_queue_text(text.data(), text.size());
 }
 
 void carry_out(ProfileKey key, const std::string& value, ProfileState& state) {
@@ -115,6 +140,9 @@ void carry_out(ProfileKey key, const std::string& value, ProfileState& state) {
     }
     case KEY_KEYBOARD:
         load_key_map(value.c_str());
+        break;
+    case KEY_TYPE:
+        type_file(value.c_str());
         break;
     case KEY_PRINTER:
         if (value.size() >= sizeof settings.printer_name) {
