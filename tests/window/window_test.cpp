@@ -445,8 +445,11 @@ TEST_F(WindowTest, MenusReadTheArrowBlocksAndAltKeypadEntry) {
         return [text](const std::vector<std::string>& rows) { return joined(rows).find(text) != std::string::npos; };
     };
     std::this_thread::sleep_for(1500ms);
+    // The window's defaults: the atom model at 1 MHz, typing keys.
+    EXPECT_EQ(window_name(), "Vandor 0.9 - VANDOR9 - atom - 1 MHz (F12) - typing keys (F10)\n");
     keys({"F2"});
     ASSERT_TRUE(wait_for(read_text, shows("Acorn Atom File I/O Menu"), &last)) << last;
+    EXPECT_NE(window_name().find(" - paused"), std::string::npos) << "a menu stops the Atom";
     keys({"3"});
     ASSERT_TRUE(wait_for(read_text, shows("Bestandsnaam :"), &last)) << last;
 
