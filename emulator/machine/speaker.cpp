@@ -34,6 +34,9 @@ struct Recording {
     uint64_t mark;
     bool mark_level;
     std::vector<SpeakerEdge> edges;
+    bool tone;                 // the classic tone sounds
+    double tone_next;          // cycle of its next edge
+    bool tone_level;
 };
 Recording recording;
 }  // namespace
@@ -129,8 +132,34 @@ void speaker_live_render(int16_t* samples, int count, int rate) {
     }
 }
 
+namespace {
+// The classic tone's edges from its next one up to `until`.
+void tone_edges(uint64_t until) {
+    const double half = 1e6 / (2.0 * SPEAKER_CLASSIC_HZ);
+    while (recording.tone_next < double(until)) {
+        recording.tone_level = !recording.tone_level;
+        recording.edges.push_back({uint64_t(recording.tone_next), recording.tone_level});
+        recording.tone_next += half;
+    }
+}
+}  // namespace
+
+void speaker_classic_tone(bool on, uint64_t now) {
+    if (!recording.on || on == recording.tone) return;
+    if (on) {
+        recording.tone_next = double(now);
+        recording.tone_level = false;
+    } else {
+        tone_edges(now);
+        if (recording.tone_level) recording.edges.push_back({now, false});
+        recording.tone_level = false;
+    }
+    recording.tone = on;
+}
+
 void speaker_record_start(uint64_t now) {
     recording.on = true;
+    recording.tone = false;
     recording.edges.clear();
     recording.mark = now;
     recording.mark_level = speaker.level;
@@ -141,6 +170,7 @@ bool speaker_recording() { return recording.on; }
 std::vector<int16_t> speaker_record_take(uint64_t now, int rate) {
     std::vector<int16_t> samples;
     if (now <= recording.mark) return samples;
+    if (recording.tone) tone_edges(now);
     SpeakerRenderer r{double(recording.mark), 1e6 / rate, recording.mark_level, 0, 0};
     // The first sample starts at the level held, not at a jump from silence.
     r.last_input = AMPLITUDE * (recording.mark_level ? 1.0 : -1.0);
@@ -149,6 +179,6 @@ std::vector<int16_t> speaker_record_take(uint64_t now, int rate) {
     speaker_render(r, recording.edges.data(), recording.edges.size(), samples.data(), count);
     recording.edges.clear();
     recording.mark = now;
-    recording.mark_level = speaker.level;
+    recording.mark_level = recording.tone ? recording.tone_level : speaker.level;
     return samples;
 }

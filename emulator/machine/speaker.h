@@ -42,6 +42,11 @@ void speaker_set_level(bool level, uint64_t now);
 // sound in host_services.h).
 void speaker_publish(uint64_t now, unsigned speed);
 
+// The classic model's speaker: B003 bit 0 switches a 2400 Hz tone (the
+// PC's), which a recording keeps as the square wave it is.
+constexpr unsigned SPEAKER_CLASSIC_HZ = 2400;
+void speaker_classic_tone(bool on, uint64_t now);
+
 // Recording for a sound file: from speaker_record_start on, every edge is
 // kept; speaker_record_take renders what came since the last mark (the
 // start or the previous take) up to `now` and sets the mark there.

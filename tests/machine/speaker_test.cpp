@@ -50,6 +50,24 @@ TEST(Speaker, HeldLevelIsSilenceAndTakesFollowOnEachOther) {
     for (int16_t s : second) EXPECT_LT(std::abs(s), 50);
 }
 
+// The classic model's tone is a 2400 Hz square wave while it is on.
+TEST(Speaker, ClassicToneIsRecordedAsItsSquareWave) {
+    speaker_reset(0);
+    speaker_record_start(0);
+    speaker_classic_tone(true, 100000);
+    speaker_classic_tone(false, 350000);   // a quarter of a second: 600 periods
+    std::vector<int16_t> samples = speaker_record_take(500000, 44100);
+    EXPECT_NEAR(rising_crossings(samples), 600, 2);
+    // After it: silence (the step out of the last half period dies away).
+    std::vector<int16_t> tail(samples.begin() + int(0.45 * 44100), samples.end());
+    for (int16_t s : tail) EXPECT_LT(std::abs(s), 50);
+    // Still on at a take: the tone goes on into the next one.
+    speaker_classic_tone(true, 500000);
+    EXPECT_NEAR(rising_crossings(speaker_record_take(600000, 44100)), 240, 2);
+    EXPECT_NEAR(rising_crossings(speaker_record_take(700000, 44100)), 240, 2);
+    speaker_classic_tone(false, 700000);
+}
+
 TEST(Speaker, LiveRingCarriesTheEdgesToTheAudioThread) {
     speaker_reset(0);
     speaker_live_enable(true);
