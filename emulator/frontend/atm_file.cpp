@@ -81,7 +81,7 @@ bool atm_read(const char* name, AtmHeader& header, uint8_t* body) {
 }
 
 void atm_place(const AtmHeader& header, const uint8_t* body, bool run) {
-    for (uint32_t i = 0; i < header.length; i++) write_byte(static_cast<uint16_t>(header.load + i), body[i]);
+    for (uint32_t i = 0; i < header.length; i++) memory_load_byte(static_cast<uint16_t>(header.load + i), body[i]);
     bool basic = header.exec == ATM_BASIC_EXEC;
     if (basic) {
         // BASIC's text starts on a page; TOP is the byte after the end mark.

@@ -127,7 +127,7 @@ void program_load_dialog() {
     uint8_t block[4096];
     size_t got;
     while ((got = std::fread(block, 1, sizeof block, file)) > 0)
-        for (size_t i = 0; i < got; i++) write_byte(address++, block[i]);
+        for (size_t i = 0; i < got; i++) memory_load_byte(address++, block[i]);
     bool read_failed = std::ferror(file) != 0;
     std::fclose(file);
     if (read_failed) {

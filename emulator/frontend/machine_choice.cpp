@@ -11,6 +11,7 @@
 #include <cstring>
 #include <random>
 
+#include "emulator/machine/memory.h"
 #include "emulator/machine/power_on.h"
 #include "emulator/pc/program_name.h"
 
@@ -56,6 +57,7 @@ void machine_choice_settle(bool profile_model_found, MachineModel profile_model,
     if (machine_choice.model_given) machine_model = machine_choice.model;
     else if (profile_model_found) machine_model = profile_model;
     else machine_model = window ? MACHINE_ATOM : MACHINE_CLASSIC;
+    memory_map_update();   // the atom model's ROM protection
     if (machine_model != MACHINE_ATOM) return;
     uint64_t seed = SCRIPT_SEED;
     if (machine_choice.seed_given) {

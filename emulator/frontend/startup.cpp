@@ -197,8 +197,8 @@ int emulator_session(int argc, char** argv) {
     console_goto(1, MESSAGE_ROW);
 
     settle_machine(argc, argv);
-    write_byte(0xFFFC, 0x00);
-    write_byte(0xFFFD, 0x00);
+    memory_load_byte(0xFFFC, 0x00);
+    memory_load_byte(0xFFFD, 0x00);
     write_byte(0xBFFF, 0x07);
 
     CommandLine line;

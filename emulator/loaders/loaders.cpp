@@ -1,6 +1,7 @@
 // Intel hex records and raw memory images into the Atom's memory.  Every
-// byte goes through write_byte, so loads reach the selected EPROM bank and
-// the screen as a program's own stores would.  The screen messages are the
+// byte goes through memory_load_byte, so loads reach the selected EPROM bank
+// and the screen as a program's own stores would, and fill the ROM areas
+// that the atom model's processor cannot write.  The screen messages are the
 // ones DOS users knew; load_error says the same for the real error stream.
 #include "emulator/loaders/loaders.h"
 
@@ -134,7 +135,7 @@ bool load_intel_hex(const char* name) {
         if (type != 0) continue;
         for (int i = 0; i < count; i++) {
             uint8_t value = hex_pair_value(line, 9 + 2 * i);
-            write_byte(address, value);
+            memory_load_byte(address, value);
             address = static_cast<uint16_t>(address + 1);
             loaded++;
             sum = static_cast<uint8_t>(sum + value);
@@ -173,7 +174,7 @@ bool load_binary(const char* name, uint16_t address) {
     uint16_t next = address;
     int c;
     while ((c = fgetc(file)) != EOF) {
-        write_byte(next, static_cast<uint8_t>(c));
+        memory_load_byte(next, static_cast<uint8_t>(c));
         next = static_cast<uint16_t>(next + 1);
         count++;
     }

@@ -5,6 +5,7 @@
 #include "emulator/machine/memory.h"
 
 #include "emulator/machine/io_map.h"
+#include "emulator/machine/machine_model.h"
 #include "emulator/machine/video.h"
 #include "emulator/pc/pc.h"
 #include "emulator/pc/vdg_display.h"
@@ -31,9 +32,16 @@ alignas(64) uint8_t plain_pages[256] = {
 #undef PLAIN_PAGE_ROW
 uint8_t decoded_pages[256];
 
+uint8_t eprom_bank_filled;
+
+// The atom model's ROM protection sends the processor's writes to C000-FFFF
+// to the decoder, which drops them (see write_byte_decoded).
 void memory_map_update() {
-    for (int high = 0; high < 256; high++)
-        plain_pages[high] = plain_page_bits(high) & uint8_t(~decoded_pages[high]);
+    for (int high = 0; high < 256; high++) {
+        uint8_t bits = plain_page_bits(high) & uint8_t(~decoded_pages[high]);
+        if (machine_model == MACHINE_ATOM && high >= 0xC0) bits &= uint8_t(~PAGE_WRITE_PLAIN);
+        plain_pages[high] = bits;
+    }
 }
 
 static inline uint8_t& eprom_byte(uint16_t address) {
@@ -51,11 +59,20 @@ uint8_t read_byte_decoded(uint16_t address) {
     return atom_memory[address];
 }
 
+// The atom model's ROM: the processor cannot change C000-FFFF, nor a bank
+// at A000 that holds no image (no chip in the socket); a bank that was
+// filled keeps taking writes, as the classic model's banks always do.
+static inline bool rom_ignores_write(uint8_t high) {
+    if (machine_model != MACHINE_ATOM) return false;
+    return high >= 0xC0 || !(eprom_bank_filled & (1u << selected_bank));
+}
+
 void write_byte_decoded(uint16_t address, uint8_t value) {
     uint8_t high = address >> 8;
     if (high >= 0xA0) {
-        if (high < 0xB0) eprom_byte(address) = value;
-        else if (high < 0xC0) io_write(address, value);
+        if (high >= 0xB0 && high < 0xC0) io_write(address, value);
+        else if (rom_ignores_write(high)) return;
+        else if (high < 0xB0) eprom_byte(address) = value;
         else atom_memory[address] = value;
         return;
     }
@@ -76,6 +93,18 @@ uint8_t read_byte(uint16_t address) { return read_byte_decoded(address); }
 void write_byte(uint16_t address, uint8_t value) { write_byte_decoded(address, value); }
 #endif
 
+void memory_load_byte(uint16_t address, uint8_t value) {
+    uint8_t high = address >> 8;
+    if (high >= 0xC0) {
+        atom_memory[address] = value;
+    } else if (high >= 0xA0 && high < 0xB0) {
+        eprom_byte(address) = value;
+        eprom_bank_filled |= uint8_t(1u << selected_bank);
+    } else {
+        write_byte(address, value);
+    }
+}
+
 void memory_select_bank(uint8_t value) {
     atom_memory[0xBFFF] = value;
     selected_bank = value & 7;
@@ -90,6 +119,7 @@ void reset_machine_state() {
     for (uint8_t& byte : atom_memory) byte = 0;
     for (uint8_t& byte : eprom_banks) byte = 0;
     for (uint8_t& bits : decoded_pages) bits = 0;
+    eprom_bank_filled = 0;
     memory_map_update();
     selected_bank = 7;
     screen80_reset();

@@ -66,6 +66,14 @@ void memory_map_update();
 uint8_t read_byte(uint16_t address);
 void write_byte(uint16_t address, uint8_t value);
 #endif
+// A byte put into memory by a loader, a profile, a file menu or the
+// monitor: as write_byte, but it also fills the ROM areas that the atom
+// model's processor cannot write (C000-FFFF, the selected bank at A000,
+// which from then on holds an image).
+void memory_load_byte(uint16_t address, uint8_t value);
+// Bit n: bank n was filled by memory_load_byte.
+extern uint8_t eprom_bank_filled;
+
 // The bank latch at BFFF: the EPROM bank in the window at A000.
 void memory_select_bank(uint8_t value);
 

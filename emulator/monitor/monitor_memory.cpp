@@ -112,8 +112,8 @@ int edit_cell(uint16_t address) {
     }
     if (typed == 0) console_puts("  ");
     else if (typed == 1) console_putc(' ');
-    if (typed == 1) write_byte(address, static_cast<uint8_t>(digits[0]));
-    if (typed == 2) write_byte(address, static_cast<uint8_t>(digits[0] * 16 + digits[1]));
+    if (typed == 1) memory_load_byte(address, static_cast<uint8_t>(digits[0]));
+    if (typed == 2) memory_load_byte(address, static_cast<uint8_t>(digits[0] * 16 + digits[1]));
     return key;
 }
 

@@ -115,6 +115,32 @@ TEST_P(AtomModel, OptionThenProfileKeyThenDefault) {
     }
 }
 
+std::string bytes(std::initializer_list<int> values) {
+    std::string result;
+    for (int value : values) result += static_cast<char>(value);
+    return result;
+}
+
+// The processor's writes to the ROM area and to an empty bank at A000 go
+// nowhere in the atom model; the profile still filled C000.
+TEST_P(AtomModel, RomWritesIgnored) {
+    file("prog.bin", bytes({0xA9, 0x55, 0x8D, 0x00, 0xC0, 0x8D, 0xFF, 0xFF, 0x8D, 0x00, 0xA0, 0x8D, 0x00, 0xE0,
+                            0x8D, 0x00, 0x9F, 0x4C, 0x11, 0x29}));
+    file("rom.bin", std::string(16, '\xAA'));
+    const std::string profile = "ALTBOOT = 2900\nADDRESS = 2900\nLOADBIN = prog.bin\nADDRESS = C000\nLOADBIN = rom.bin\n";
+    file("VANDOR.INI", "[VANDOR9]\n" + profile + "[VANDOR8]\n" + profile);
+    struct Case { const char* words; int c000, ffff, a000, e000; };
+    for (Case c : {Case{"--machine=atom", 0xAA, 0x00, 0x00, 0x00}, Case{"--machine=classic", 0x55, 0x55, 0x55, 0x55}}) {
+        Outcome result = run(c.words, "wait 1000\nmem C000 1 c000.bin\nmem FFFF 1 ffff.bin\nmem A000 1 a000.bin\n"
+                                      "mem E000 1 e000.bin\nmem 9F00 1 ram.bin\n");
+        ASSERT_EQ(result.status, 0) << result.errors;
+        EXPECT_EQ(uint8_t(read("c000.bin")[0]), c.c000) << c.words;
+        EXPECT_EQ(uint8_t(read("ffff.bin")[0]), c.ffff) << c.words;
+        EXPECT_EQ(uint8_t(read("e000.bin")[0]), c.e000) << c.words;
+        EXPECT_EQ(uint8_t(read("ram.bin")[0]), 0x55) << c.words;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Builds, AtomModel, ::testing::Values("vandor", "vandor8"));
 
 }  // namespace
