@@ -89,7 +89,7 @@ void report_error(const char* message, const char* detail, const char* file, int
 
 namespace {
 
-const char hex_digits[] = "0123456789ABCDEF";
+constexpr char hex_digits[] = "0123456789ABCDEF";
 
 // The line number of the last listing line in at least four digits.
 // Listing lines number one after the other, so most of them add one to
