@@ -203,57 +203,59 @@ void typing_service(uint64_t now, bool waiting) {
     typing.last_now = now;
     if (!keyboard_handler_installed()) return;
     const uint32_t reads = keyboard_matrix_read_count();
-    for (;;) {
-        if (typing.down_active) {
-            const bool held = waiting || reads - typing.down_reads >= HOLD_READS || now - typing.down_at >= MAX_WAIT;
-            if (!typing.down.released || !held) {
-                // A single held key keeps the modifiers the user changes
-                // once the Atom has had it as pressed.
-                if (typing.count == 0 && held) send_modifiers(typing.live_modifiers);
-                return;
-            }
+    // One key goes down or up a turn at most, so that whatever waits for it
+    // (the run loop for a function key's release, the trace pause for F4)
+    // sees each change, and the modifiers stay as they are until then.
+    if (typing.down_active) {
+        const bool held = waiting || reads - typing.down_reads >= HOLD_READS || now - typing.down_at >= MAX_WAIT;
+        if (typing.down.released && held) {
             send(typing.down.code, true);
             typing.down_active = false;
             typing.release_reads = reads;
             typing.release_at = now;
             typing.released_once = true;
-            continue;
-        }
-        if (typing.count == 0) {
+        } else if (typing.count == 0 && held) {
+            // A single held key takes the modifiers the user changes once
+            // the Atom has had it as pressed.
             send_modifiers(typing.live_modifiers);
-            return;
         }
-        Press& next = typing.queue[typing.head];
-        uint8_t modifiers = next.modifiers;
-        if (modifiers & 0x80) {
-            // A letter of text: Shift when the wanted case differs from
-            // what Caps Lock gives.
-            const bool caps = bios_keyboard_flags_417.load() & 0x40;
-            const bool lower = modifiers & MOD_LSHIFT;
-            modifiers = lower == caps ? MOD_LSHIFT : 0;
-        }
-        // The modifiers settle during the gap, before the key goes down.
-        send_modifiers(modifiers);
-        // Text typed after the boot waits until the Atom scans its keyboard;
-        // a key of the user's owes no gap before the first release.
-        bool gap;
-        if (!typing.released_once && next.text) {
-            if (!typing.text_waiting) typing.text_reads_before = reads;
-            typing.text_waiting = true;
-            gap = reads - typing.text_reads_before >= START_READS;
-        } else if (!typing.released_once)
-            gap = true;
-        else
-            gap = waiting || reads - typing.release_reads >= GAP_READS || now - typing.release_at >= MAX_WAIT;
-        if (!gap) return;
-        typing.down = next;
-        typing.head = (typing.head + 1) % QUEUE_SIZE;
-        typing.count--;
-        typing.down_active = true;
-        typing.down_reads = reads;
-        typing.down_at = now;
-        send(typing.down.code, false);
+        return;
     }
+    if (typing.count == 0) {
+        send_modifiers(typing.live_modifiers);
+        return;
+    }
+    const Press& next = typing.queue[typing.head];
+    uint8_t modifiers = next.modifiers;
+    if (modifiers & 0x80) {
+        // A letter of text: Shift when the wanted case differs from what
+        // Caps Lock gives.
+        const bool caps = bios_keyboard_flags_417.load() & 0x40;
+        const bool lower = modifiers & MOD_LSHIFT;
+        modifiers = lower == caps ? MOD_LSHIFT : 0;
+    }
+    // The modifiers settle during the gap, before the key goes down.
+    send_modifiers(modifiers);
+    // Text typed after the boot waits until the Atom scans its keyboard;
+    // a key of the user's owes no gap before the first release.
+    bool gap;
+    if (!typing.released_once && next.text) {
+        if (!typing.text_waiting) typing.text_reads_before = reads;
+        typing.text_waiting = true;
+        gap = reads - typing.text_reads_before >= START_READS;
+    } else if (!typing.released_once) {
+        gap = true;
+    } else {
+        gap = waiting || reads - typing.release_reads >= GAP_READS || now - typing.release_at >= MAX_WAIT;
+    }
+    if (!gap) return;
+    typing.down = next;
+    typing.head = (typing.head + 1) % QUEUE_SIZE;
+    typing.count--;
+    typing.down_active = true;
+    typing.down_reads = reads;
+    typing.down_at = now;
+    send(typing.down.code, false);
 }
 
 void typing_poll() {
@@ -267,7 +269,10 @@ void typing_poll() {
 
 uint64_t typing_budget() {
     std::lock_guard<std::mutex> guard(typing.lock);
-    return typing.count > 0 || typing.down_active || typing.sent_modifiers != typing.live_modifiers ? SERVICE_EVERY : 0;
+    // A key the user holds with nothing behind it needs no turns.
+    const bool idle = typing.count == 0 && (!typing.down_active || !typing.down.released) &&
+                      typing.sent_modifiers == typing.live_modifiers;
+    return idle ? 0 : SERVICE_EVERY;
 }
 
 void typing_reset() {

@@ -65,6 +65,8 @@ TEST_F(TypingTest, ShiftGoesWithTheKeyAsPressed) {
     EXPECT_TRUE(held(A));
     EXPECT_EQ(pc_shift_down, 0) << "A was pressed without Shift";
     turn(1000);
+    EXPECT_FALSE(held(A));
+    turn();
     EXPECT_EQ(pc_shift_down, 1) << "B's Shift settles during the gap";
     EXPECT_FALSE(held(B));
     turn(1000);
@@ -72,7 +74,24 @@ TEST_F(TypingTest, ShiftGoesWithTheKeyAsPressed) {
     EXPECT_EQ(pc_shift_down, 1);
     turn(1000);
     EXPECT_FALSE(held(B));
+    EXPECT_EQ(pc_shift_down, 1) << "one change a turn: the release first";
+    turn();
     EXPECT_EQ(pc_shift_down, 0) << "back to what the user holds";
+}
+
+// Ctrl-F9 typed in one burst: the run loop waits for F9's release and then
+// reads Ctrl, so Ctrl must still be down when F9 comes up.
+TEST_F(TypingTest, AFunctionKeysReleaseComesBeforeItsModifiersChange) {
+    for (auto [code, released] : {std::pair{0x1D, false}, {0x43, false}, {0x43, true}, {0x1D, true}})
+        typing_key_event(uint16_t(code), released);
+    turn();
+    turn();
+    EXPECT_EQ(last_scan_code, 0x43);
+    typing_poll();   // the run loop's wait for the release
+    EXPECT_EQ(last_scan_code, 0);
+    EXPECT_EQ(bios_keyboard_flags_417 & 0x04, 0x04) << "Ctrl as F9 went up";
+    typing_poll();
+    EXPECT_EQ(bios_keyboard_flags_417 & 0x04, 0);
 }
 
 TEST_F(TypingTest, DirectKeysAndTheBiosGoAtOnce) {
