@@ -257,8 +257,13 @@ void modify(Encoded* e, const InstrRule* r)
 
 void encode(char* mnemonic, const char* operand, Encoded* e)
 {
-    for (char* p = mnemonic; *p; p++)
+    // Upper case in place, gathering the table's key of the mnemonic on the way.
+    uint64_t head = 0;
+    size_t mlen = 0;
+    for (char* p = mnemonic; *p; p++, mlen++) {
         if (*p >= 'a' && *p <= 'z') *p = static_cast<char>(*p - 32);
+        if (mlen < 8) head |= uint64_t(static_cast<uint8_t>(*p)) << (8 * mlen);
+    }
     char upper[TEXT_SIZE];
     size_t olen = 0;
     for (; operand[olen] && olen < sizeof upper - 1; olen++) {
@@ -275,7 +280,7 @@ void encode(char* mnemonic, const char* operand, Encoded* e)
     e->value = 0;
     e->args[0][0] = 0;
     const InstrRule* found = nullptr;
-    for (int row = table_first_row(mnemonic); row >= 0; row = rules[row].next_same) {
+    for (int row = table_find_row(mnemonic, head, mlen); row >= 0; row = rules[row].next_same) {
         const InstrRule* r = &rules[row];
         if (!(r->class_bits & opt.class_mask)) continue;
         e->error = 3;

@@ -19,6 +19,16 @@ int last_kind;
 int32_t tok_value;
 
 bool is_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+// The characters of a label name (letters, digits, `_`, `.`), looked up
+// once for every character of every name in every expression.
+constexpr struct NameChars {
+    bool of[256];
+    constexpr NameChars() : of()
+    {
+        for (int c = 0; c < 256; c++)
+            of[c] = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '.';
+    }
+} name_chars;
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 int hex_value(char c)
 {
@@ -133,7 +143,7 @@ int scan_raw()
     if (is_letter(c) || c == '_') {
         char name[TEXT_SIZE];
         int n = 0;
-        while ((is_letter(*cursor) || is_digit(*cursor) || *cursor == '_' || *cursor == '.') && n < TEXT_SIZE - 1)
+        while (name_chars.of[static_cast<uint8_t>(*cursor)] && n < TEXT_SIZE - 1)
             name[n++] = *cursor++;
         name[n] = 0;
         int pos = label_lookup(name);

@@ -177,7 +177,9 @@ size_t dos_name_length(const char* name);
 void load_table(const char* name);
 void add_row(const char* text);
 int mnemonic_key(const char* m);
-int table_first_row(const char* mnemonic);   // first row of exactly this mnemonic, -1 if none
+// The first row of exactly this mnemonic, -1 if none: its length is n and
+// head holds its first eight bytes (fewer when shorter), the first lowest.
+int table_find_row(const char* mnemonic, uint64_t head, size_t n);
 
 // statements
 void assemble_line(char* line);

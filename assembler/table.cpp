@@ -30,13 +30,10 @@ int16_t last_row[MNEMONIC_SLOTS];
 uint64_t slot_head[MNEMONIC_SLOTS];
 size_t slot_length[MNEMONIC_SLOTS];
 
-// The slot of mnemonic m: its own, or the empty one where it would go.
-uint32_t mnemonic_slot(const char* m)
+// The slot of mnemonic m (length n, first eight bytes head): its own, or
+// the empty one where it would go.
+uint32_t slot_of(const char* m, uint64_t head, size_t n)
 {
-    uint64_t head = 0;
-    size_t n = 0;
-    for (; n < 8 && m[n]; n++) head |= uint64_t(static_cast<uint8_t>(m[n])) << (8 * n);
-    if (n == 8) n += strlen(m + 8);
     uint64_t h = (head ^ n) * 0x9E3779B97F4A7C15u;
     uint32_t i = static_cast<uint32_t>(h >> 40) & (MNEMONIC_SLOTS - 1);
     while (first_row[i] && !(slot_head[i] == head && slot_length[i] == n &&
@@ -45,6 +42,15 @@ uint32_t mnemonic_slot(const char* m)
     slot_head[i] = head;
     slot_length[i] = n;
     return i;
+}
+
+uint32_t mnemonic_slot(const char* m)
+{
+    uint64_t head = 0;
+    size_t n = 0;
+    for (; n < 8 && m[n]; n++) head |= uint64_t(static_cast<uint8_t>(m[n])) << (8 * n);
+    if (n == 8) n += strlen(m + 8);
+    return slot_of(m, head, n);
 }
 
 bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
@@ -137,9 +143,9 @@ int mnemonic_key(const char* m)
     return (m[0] & 31) * 32 + (m[0] ? (m[1] & 31) : 0);
 }
 
-int table_first_row(const char* mnemonic)
+int table_find_row(const char* mnemonic, uint64_t head, size_t n)
 {
-    return first_row[mnemonic_slot(mnemonic)] - 1;
+    return first_row[slot_of(mnemonic, head, n)] - 1;
 }
 
 void add_row(const char* text)
