@@ -17,10 +17,11 @@ usage: gen_sources.py DIR [BLOCKS] [--name NAME] [--copies N]
                   (other operations and values), so every label fits them
                   too.  No ca65 file: its .org does not go back.
   --macros D,U    D macro definitions at the top, of which U are used in
-                  place of some immediate instructions; also writes
-                  NAME_flat_plex.asm, the same program with the uses written
-                  out and the definitions as comment lines, so that the two
-                  differ only in the macros
+                  place of some immediate instructions; also writes the same
+                  program as NAME_used_plex.asm with the unused definitions
+                  as comment lines, and as NAME_flat_plex.asm with the uses
+                  written out and every definition a comment line, so that
+                  they differ only in the macros
   --extra-labels N  N more labels, on an instruction of each of the first N
                   blocks
 
@@ -83,29 +84,33 @@ def main():
     extra = ["K%04d" % i for i in range(25)]   # constants, defined with '='
     macros, used = make_macros(*s["macros"]) if s["macros"] else ([], [])
     use_rng = random.Random(6510)
-    plex, tass, ca, flat = [], [], [], []
+    plex, tass, ca, flat, used_only = [], [], [], [], []
 
-    def line(p, t, c, f=None):
+    def line(p, t, c, f=None, u=None):
         plex.append(p)
         tass.append(t)
         ca.append(c)
         flat.append(p if f is None else f)
+        used_only.append(p if u is None else u)
 
     line("\\ generated benchmark source", "; generated benchmark source", "; generated benchmark source")
     for i, name in enumerate(extra):
         value = rng.randrange(256)
         line("%s = #%02X" % (name, value), "%s = $%02x" % (name, value), "%s = $%02x" % (name, value))
-    for name, op, value in macros:
+    used_set = set(used)
+    for i, (name, op, value) in enumerate(macros):
+        comment = "\\ macro %s" % name
+        unused = None if i in used_set else comment
         if value is None:
             line("#DEFINE %s(val) %s @val" % (name, op),
                  "%s .macro\n        %s #\\1\n        .endm" % (name, op.lower()),
                  ".macro %s val\n        %s #val\n.endmacro" % (name, op.lower()),
-                 "\\ macro %s" % name)
+                 comment, unused)
         else:
             line("#DEFINE %s %s @#%02X" % (name, op, value),
                  "%s .macro\n        %s #$%02x\n        .endm" % (name, op.lower(), value),
                  ".macro %s\n        %s #$%02x\n.endmacro" % (name, op.lower(), value),
-                 "\\ macro %s" % name)
+                 comment, unused)
 
     def immediate(op, v):
         line(" %s @#%02X" % (op, v), "        %s #$%02x" % (op.lower(), v), "        %s #$%02x" % (op.lower(), v))
@@ -177,6 +182,7 @@ def main():
         outputs.append(("ca65.s", ca))
     if macros:
         outputs.append(("flat_plex.asm", flat))
+        outputs.append(("used_plex.asm", used_only))
     for suffix, lines in outputs:
         with open("%s/%s_%s" % (s["dir"], s["name"], suffix), "w") as f:
             f.write("\n".join(lines) + "\n")

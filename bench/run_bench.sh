@@ -133,7 +133,8 @@ fi
 # --- plex against 64tass and ca65 ---------------------------------------------
 # Generated sources (bench/gen_sources.py): the same mix in 6,012, 60,028
 # and 600,037 lines; the 60,028 lines with 999 macro definitions of which
-# 150 are used, and its twin with the uses written out; and 1,990 labels.
+# 150 are used, its twin with only the 150 defined and the one with the
+# uses written out (no macros); and 1,990 labels.
 # plex writes Intel hex and a listing, 64tass --intel-hex and a listing,
 # and the two must give the same bytes (the 60,028 lines also ca65 and
 # ld65, a listing and a binary).  PLEX=path measures another plex.
@@ -155,27 +156,30 @@ digest() { python3 "$HERE/hex_image.py" "$@"; }
 inputs="small source long macros labels"
 declare -A lines_of plex_ns tass_ns
 most_kb=0
-for name in $inputs macros_flat; do
+for name in $inputs macros_used macros_flat; do
     lines_of[$name]=$(wc -l < "${name}_plex.asm")
     run_plex $name > "$name.out" 2>&1 || fail "plex reported errors on ${name}_plex.asm: $(grep -m1 '^plex: ' "$name.out")"
     kb=$(resident_kb "$PLEX" -65 "${name}_plex.asm" "$name.hex" "$name.lst")
     [ "${kb:-0}" -gt $most_kb ] && most_kb=$kb
-    tass=${name%_flat}
-    [ $name = macros_flat ] || run_64tass $tass >/dev/null 2>&1 || fail "64tass reported errors on ${tass}_tass.s"
+    tass=${name%_used}; tass=${tass%_flat}
+    [ $name = $tass ] && { run_64tass $tass >/dev/null 2>&1 || fail "64tass reported errors on ${tass}_tass.s"; }
     d_plex=$(digest "$name.hex") d_tass=$(digest "${tass}_tass.hex")
     [ "$d_plex" = "$d_tass" ] || fail "object files of $name differ: plex $d_plex, 64tass $d_tass"
 done
 run_ca65 >/dev/null 2>&1 || fail "ca65 reported errors"
 d_ca65=$(digest ca65.bin 1000) d_plex=$(digest source.hex)
 [ "$d_plex" = "$d_ca65" ] || fail "object files differ: plex $d_plex, ca65 $d_ca65"
-# A run takes milliseconds: the best of ten at least evens out the noise.
-saved_runs=$RUNS; [ $RUNS -lt 10 ] && RUNS=10
+# A run takes milliseconds: the best of fifteen at least evens out the
+# noise of a shared machine.
+saved_runs=$RUNS; [ $RUNS -lt 15 ] && RUNS=15
 for name in $inputs; do
     pair_best "run_plex $name" "run_64tass $name"
     plex_ns[$name]=$best_a tass_ns[$name]=$best_b
 done
+pair_best "run_plex macros" "run_plex macros_used"
+macro_ns=$best_a used_ns=$best_b
 pair_best "run_plex macros" "run_plex macros_flat"
-macro_ns=$best_a flat_ns=$best_b
+macro2_ns=$best_a flat_ns=$best_b
 ca65_ns=$(best_ns run_ca65)
 RUNS=$saved_runs
 lps() { awk -v t="$1" -v n="$2" 'BEGIN { printf "%.2f", n / (t / 1e9) / 1e6 }'; }
@@ -194,9 +198,11 @@ for name in $inputs; do
         "$(ratio ${tass_ns[$name]} ${plex_ns[$name]}) x 64tass ($(lps ${tass_ns[$name]} $n)); $(awk -v t=${plex_ns[$name]} -v n=$n 'BEGIN { printf "%.0f", t / n }') ns/line"
 done
 row "ca65 + ld65, 60,028 lines, M lines/s (binary)" "$(lps $ca65_ns ${lines_of[source]})" "$(ratio ${tass_ns[source]} $ca65_ns) x 64tass"
-row "plex, 999 macros against their uses written out" \
-    "$(awk -v a=$macro_ns -v b=$flat_ns 'BEGIN { printf "%+.1f%%", (a / b - 1) * 100 }')" \
-    "$(lps $flat_ns ${lines_of[macros_flat]}) M lines/s written out"
+percent() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%+.1f%%", (a / b - 1) * 100 }'; }
+row "plex, 999 macros defined against the 150 used" "$(percent $macro_ns $used_ns)" \
+    "$(lps $used_ns ${lines_of[macros_used]}) M lines/s with 150"
+row "plex, 999 macros against their uses written out" "$(percent $macro2_ns $flat_ns)" \
+    "$(lps $flat_ns ${lines_of[macros_flat]}) M lines/s without macros"
 row "plex resident memory, most of all sources, KB" "$most_kb" "goal < 16384"
 echo "Assembler sources: $(for name in $inputs; do printf '%s %s lines, ' $name ${lines_of[$name]}; done)each giving the same bytes in plex and 64tass"
 
