@@ -30,13 +30,19 @@ constexpr struct NameChars {
     }
 } name_chars;
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
-int hex_value(char c)
-{
-    if (is_digit(c)) return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
-}
+// The value of every hexadecimal digit, -1 for any other character.
+constexpr struct HexDigits {
+    int8_t of[256];
+    constexpr HexDigits() : of()
+    {
+        for (int c = 0; c < 256; c++)
+            of[c] = static_cast<int8_t>(c >= '0' && c <= '9'   ? c - '0'
+                                        : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                        : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                                                               : -1);
+    }
+} hex_digits;
+int hex_value(char c) { return hex_digits.of[static_cast<uint8_t>(c)]; }
 bool is_value(int k) { return k == T_LABEL || k == T_NUMBER || k == T_LOC || k == T_CHAR; }
 bool is_binary(int k)
 {

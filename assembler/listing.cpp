@@ -172,12 +172,42 @@ void put_listing(const char* text, size_t n)
     fwrite_unlocked(text, 1, n, f);
 }
 
+void count_listing_line()
+{
+    lst.lines_on_page++;
+    if (opt.paging && lst.lines_on_page >= opt.page_length) new_page();
+}
+
 void write_listing_n(const char* text, size_t n)
 {
     if (!opt.listing_on || !run.listing) return;
     put_listing(text, n);
-    lst.lines_on_page++;
-    if (opt.paging && lst.lines_on_page >= opt.page_length) new_page();
+    count_listing_line();
+}
+
+// Where a listing line of at most n bytes is built: straight in the
+// stream's buffer when it has the room (see put_listing), else in buf.
+char* line_space(size_t n)
+{
+#ifdef __GLIBC__
+    FILE* f = run.listing;
+    if (static_cast<size_t>(f->_IO_write_end - f->_IO_write_ptr) >= n) return f->_IO_write_ptr;
+#endif
+    (void)n;
+    return buf;
+}
+
+// The line built from start to end goes out.
+void line_done(char* start, char* end)
+{
+    if (start == buf) {
+        write_listing_n(buf, static_cast<size_t>(end - buf));
+        return;
+    }
+#ifdef __GLIBC__
+    run.listing->_IO_write_ptr = end;
+#endif
+    count_listing_line();
 }
 
 } // namespace
@@ -202,7 +232,10 @@ void list_statement(int line_number, uint32_t location, int nbytes, const char* 
     }
     uint32_t at = location * static_cast<uint32_t>(tab.unit);
     auto byte = [&](int i) { return run.image[(at + static_cast<uint32_t>(i)) & 0xFFFF]; };
-    char* p = put_line_column(buf, line_number);
+    // The columns before the text take at most 13 + 4 + 13 bytes, and the
+    // copies below write up to 16 and 12 bytes at a time.
+    char* start = line_space(64 + text_len);
+    char* p = put_line_column(start, line_number);
     p = put_byte(p, location >> 8);
     p = put_byte(p, location);
     // Byte fields: blank-separated up to four, packed for five and more.
@@ -222,7 +255,7 @@ void list_statement(int line_number, uint32_t location, int nbytes, const char* 
     memcpy(p, text, text_len);
     p += text_len;
     if (text_len == 0 || p[-1] != '\n') *p++ = '\n';
-    write_listing_n(buf, static_cast<size_t>(p - buf));
+    line_done(start, p);
     if (nbytes > 6) {
         p = put_line_column(buf, line_number);
         uint32_t units6 = (6 + static_cast<uint32_t>(tab.unit) - 1) / static_cast<uint32_t>(tab.unit);
