@@ -212,6 +212,7 @@ TEST(PlexSafety, NoOutputIsAnInputOrAnotherOutput)
         {"object and listing by two spellings", "", "-65 prog.asm x.out ./x.out", "", "plex: ./x.out is both the object file and the listing file, not written\n"},
         {"dependency file as listing", "", "-65 -kx.lst prog.asm x.obj x.lst", "", "plex: x.lst is both the listing file and the dependency file, not written\n"},
         {"dependency file as INCLUDE", "", "-65 -kinc.asm prog.asm", "", "plex: inc.asm is also an input (INCLUDE file), not written over\n"},
+        {"export file as object, known after pass 2", "printf 'X NOP\\n .EXPORT X\\n .END\\n' > prog.asm", "-65 prog.asm x.obj x.lst x.obj", "", "plex: x.obj is both the object file and the export file, not written\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
