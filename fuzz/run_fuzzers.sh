@@ -13,7 +13,7 @@ shift 2
 source_dir=$(cd "$(dirname "$0")" && pwd)
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
-  targets=(plex65 plex_table expr atm intel_hex profiles keymap disk script monitor picker)
+  targets=(plex65 plex_table expr atm atommc intel_hex profiles keymap disk script monitor picker)
 fi
 mkdir -p "$build/findings" "$build/logs" "$build/scratch"
 export FUZZ_SCRATCH=$build/scratch

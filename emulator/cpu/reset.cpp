@@ -2,6 +2,7 @@
 // alternate boot address), the registers, and the Atom's I/O page brought to
 // its power-on state through the same stores the machine sees at run time.
 #include "emulator/cpu/cpu.h"
+#include "emulator/machine/atommc.h"
 #include "emulator/machine/disk.h"
 #include "emulator/machine/keyboard.h"
 #include "emulator/machine/machine.h"
@@ -39,4 +40,5 @@ void reset_cpu()
     irq_lines &= uint8_t(~IRQ_DISK);   // the disk's request ends with the reset
     nmi_in_service = false;
     nmi_left_by_brk = false;
+    atommc_reset();   // the SD-card interface's microcontroller restarts with the Atom
 }

@@ -65,6 +65,15 @@ static inline void take_disk_interrupt(CpuState& regs) {
     take_interrupt(regs, 0xFFFA);
 }
 
+// The IRQ line: P goes on the stack with B clear, which is how the
+// kernel's handler tells an interrupt from a BRK.
+static inline bool irq_due(uint8_t p) { return (irq_lines & IRQ_MASKABLE) && !(p & FLAG_I); }
+
+static inline void take_irq(CpuState& regs) {
+    regs.p = static_cast<uint8_t>((regs.p & ~FLAG_B) | FLAG_5);
+    take_interrupt(regs, 0xFFFE);
+}
+
 void wait_for_release(uint16_t scan_code) {
     while (last_scan_code.load() == scan_code) host_poll_keyboard();
 }
@@ -76,6 +85,7 @@ void wait_for_release(uint16_t scan_code) {
     if (budget_spent) host_service();
     if (function_key_pending.load(std::memory_order_relaxed)) dispatch_function_key();
     if (disk_interrupt_due(cpu.p)) take_disk_interrupt(cpu);
+    if (irq_due(cpu.p)) take_irq(cpu);
     if (run_control.debug_enabled) {
         if (cpu.pc == run_control.halt_address || run_control.step_mode) maintenance_monitor();
         if (run_control.xray_mode) {
@@ -441,7 +451,10 @@ LOOP_OPTIMIZE void fast_loop() {
             copy_registers(regs, ::cpu);                                             \
             budget = run_budget;                                                     \
         }                                                                            \
-        if (disk_interrupt_due(regs.p)) take_disk_interrupt(regs);                   \
+        if (irq_lines) {                                                             \
+            if (disk_interrupt_due(regs.p)) take_disk_interrupt(regs);               \
+            if (irq_due(regs.p)) take_irq(regs);                                     \
+        }                                                                            \
         opcode = read_byte(regs.pc);                                                 \
         regs.pc = static_cast<uint16_t>(regs.pc + 1);                                \
         run_control.current_opcode = opcode;                                         \
@@ -498,6 +511,7 @@ void run_debug() {
         if (run_budget-- == 0) host_service();
         debug_function_keys();
         if (disk_interrupt_due(cpu.p)) take_disk_interrupt(cpu);
+        if (irq_due(cpu.p)) take_irq(cpu);
         run_control.previous_pc = last_debug_pc;
         last_debug_pc = cpu.pc;
         fetch_and_execute<true>(cpu);

@@ -12,6 +12,7 @@
 
 #include "dosnames/dos_names.h"
 #include "emulator/frontend/autostart.h"
+#include "emulator/frontend/card_folder.h"
 #include "emulator/frontend/disk_attach.h"
 #include "emulator/frontend/machine_choice.h"
 #include "emulator/frontend/messages.h"
@@ -27,7 +28,7 @@ const char PROFILES_FILE[] = "VANDOR.INI";
 
 enum ProfileKey { KEY_ADDRESS, KEY_ALTBOOT, KEY_LOADBIN, KEY_LOADHEX, KEY_KEYBOARD,
                   KEY_PRINTER, KEY_ROM, KEY_MODE, KEY_MACHINE, KEY_LOADATM, KEY_RUNATM,
-                  KEY_DISK0, KEY_DISK1, KEY_DISK0RO, KEY_DISK1RO, KEY_TYPE,
+                  KEY_DISK0, KEY_DISK1, KEY_DISK0RO, KEY_DISK1RO, KEY_TYPE, KEY_MMC, KEY_MMCCONFIG,
                   KEY_UNKNOWN };
 
 struct KeyName { const char* name; ProfileKey key; };
@@ -43,6 +44,7 @@ const KeyName key_names[] = {
     {"LOADATM", KEY_LOADATM}, {"RUNATM", KEY_RUNATM},
     {"DISK0", KEY_DISK0}, {"DISK1", KEY_DISK1}, {"DISK0RO", KEY_DISK0RO}, {"DISK1RO", KEY_DISK1RO},
     {"TYPE", KEY_TYPE},
+    {"MMC", KEY_MMC}, {"MMCCONFIG", KEY_MMCCONFIG},
 };
 
 struct ProfileState {
@@ -138,6 +140,13 @@ void carry_out(ProfileKey key, const std::string& value, ProfileState& state) {
         }
         break;
     }
+    case KEY_MMC:
+    case KEY_MMCCONFIG:
+        if (!(key == KEY_MMC ? card_folder_set(value.c_str()) : card_folder_config(value.c_str()))) {
+            console_printf("\a*** %s ***\a\r\n", load_error);
+            host_error("%s\n", load_error);
+        }
+        break;
     case KEY_KEYBOARD:
         load_key_map(value.c_str());
         break;

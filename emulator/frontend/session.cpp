@@ -11,6 +11,7 @@
 
 #include "emulator/frontend/messages.h"
 #include "emulator/frontend/printer.h"
+#include "emulator/machine/atommc.h"
 #include "emulator/machine/disk.h"
 #include "emulator/pc/console.h"
 #include "emulator/pc/host_keyboard.h"
@@ -83,6 +84,7 @@ void emulator_shutdown() {
         settings.debug_file = nullptr;
     }
     close_disk_images();
+    atommc_close();
 }
 
 void end_program(int status) {

@@ -14,6 +14,7 @@
 #include "emulator/cpu/run_loop.h"
 #include "emulator/frontend/atm_file.h"
 #include "emulator/frontend/autostart.h"
+#include "emulator/frontend/card_folder.h"
 #include "emulator/frontend/disk_attach.h"
 #include "emulator/frontend/machine_choice.h"
 #include "emulator/frontend/messages.h"
@@ -209,6 +210,7 @@ int emulator_session(int argc, char** argv) {
     if (line.profiles_applied == 0 && load_profile(DEFAULT_PROFILE) == 0)
         console_printf("Label '%s' not found\r\n", DEFAULT_PROFILE);
     disk_attach_options();
+    card_folder_apply();
 
     open_debug_file();
     if (settings.printer_enabled && !open_printer_output()) fatal_error(1, "Print file can't open\n");

@@ -43,6 +43,7 @@ void print_help() {
            "  --run           start the .atm programs of the command line after the boot\n"
            "  --disk0=FILE    bind an Atom disk image to drive 0 (--disk1: drive 1);\n"
            "                  --disk0-ro=FILE, --disk1-ro=FILE bind it read-only\n"
+           "  --mmc=DIR       the AtoMMC2 SD-card interface at B400 with the folder as its card\n"
            "  --help          this text\n"
            "  --version       the version\n"
            "\n"

@@ -8,6 +8,7 @@
 
 #include "emulator/cpu/run_budget.h"
 #include "emulator/frontend/autostart.h"
+#include "emulator/frontend/card_folder.h"
 #include "emulator/frontend/disk_attach.h"
 #include "emulator/frontend/machine_choice.h"
 #include "emulator/frontend/signals.h"
@@ -98,7 +99,7 @@ int main(int argc, char** argv) {
             speed_given = true;
         } else if (number_option(word, "--scale=", scale)) {
         } else if (machine_choice_option(word)) {
-        } else if (disk_option(word)) {
+        } else if (disk_option(word) || card_folder_option(word)) {
         } else if (strcmp(word, "--run") == 0) {
             autostart.run_option = true;
         } else if (strcmp(word, "--headless") == 0) {
@@ -112,7 +113,7 @@ int main(int argc, char** argv) {
             fprintf(stderr,
                     PROGRAM_NAME ": unknown option %s\n"
                     "usage: " PROGRAM_NAME " [--script=FILE] [--type=FILE] [--headless] [--run] [--disk0=FILE] "
-                    "[--disk1=FILE] [--speed=N] [--scale=N] [--full-screen] [--machine=atom|classic] [--seed=N] "
+                    "[--disk1=FILE] [--mmc=DIR] [--speed=N] [--scale=N] [--full-screen] [--machine=atom|classic] [--seed=N] "
                     "[options, files and profile labels]\n",
                     word);
             return 2;

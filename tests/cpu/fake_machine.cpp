@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "emulator/cpu/run_loop.h"
+#include "emulator/machine/atommc.h"
 #include "emulator/machine/disk.h"
 #include "emulator/machine/keyboard.h"
 #include "emulator/machine/machine.h"
@@ -29,6 +30,8 @@ EmulatorSettings settings;
 std::atomic<uint8_t> bios_keyboard_flags_417;
 std::atomic<uint16_t> last_scan_code;
 uint8_t irq_lines;
+// The reset restarts the SD-card interface, which the fake machine lacks.
+void atommc_reset() {}
 
 void reset_fake_machine()
 {

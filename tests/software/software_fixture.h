@@ -38,6 +38,7 @@ inline std::vector<std::string> atom_rows(const std::string& file, size_t count)
 
 // Every test runs in both builds and both machine models.
 struct Setup { const char* program; const char* machine; };
+inline void PrintTo(const Setup& setup, std::ostream* out) { *out << setup.program << " " << setup.machine; }
 inline std::string setup_name(const ::testing::TestParamInfo<Setup>& info) {
     return std::string(info.param.program) + "_" + info.param.machine;
 }
