@@ -92,7 +92,7 @@ static void paste_clipboard() {
     SDL_free(text);
 }
 
-static std::string window_title(const WindowState& w) {
+static std::string window_title() {
     std::string title = WINDOW_TITLE;
     const std::string profile = profile_label();
     if (!profile.empty()) title += " - " + profile;
@@ -102,12 +102,11 @@ static std::string window_title(const WindowState& w) {
     else title += " - " + std::to_string(speed) + " MHz (F12)";
     title += typing_mode() == KEYS_TYPING ? " - typing keys (F10)" : " - direct keys (F10)";
     if (host_run_paused()) title += " - paused";
-    (void)w;
     return title;
 }
 
 static void show_title(WindowState& w) {
-    std::string title = window_title(w);
+    std::string title = window_title();
     if (title == w.title) return;
     w.title = title;
     SDL_SetWindowTitle(w.window, title.c_str());
