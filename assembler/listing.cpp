@@ -91,25 +91,28 @@ namespace {
 
 constexpr char hex_digits[] = "0123456789ABCDEF";
 
-// The line number of the last listing line in at least four digits.
-// Listing lines number one after the other, so most of them add one to
-// the digits kept from the line before instead of dividing anew.
+// Column 1 of the last listing line: the line number in at least four
+// digits, then the nesting mark.  Listing lines number one after the
+// other, so most of them add one to the digits kept from the line before
+// instead of dividing anew, and keep the mark.
 int kept_number = -1;
-char kept_digits[16];
-int kept_length;
+int kept_depth = -1;
+char kept_column[16];         // digits (at most 10) and the 3-character mark
+int kept_digits;              // how many of them are digits
 
 void keep_number(int line_number)
 {
     unsigned v = line_number < 0 ? 0 : static_cast<unsigned>(line_number);
     if (kept_number >= 0 && v == static_cast<unsigned>(kept_number) + 1) {
-        int i = kept_length - 1;
-        while (i >= 0 && kept_digits[i] == '9') kept_digits[i--] = '0';
+        int i = kept_digits - 1;
+        while (i >= 0 && kept_column[i] == '9') kept_column[i--] = '0';
         if (i >= 0) {
-            kept_digits[i]++;
+            kept_column[i]++;
         } else {
-            memmove(kept_digits + 1, kept_digits, static_cast<size_t>(kept_length));
-            kept_digits[0] = '1';
-            kept_length++;
+            memmove(kept_column + 1, kept_column, static_cast<size_t>(kept_digits));
+            kept_column[0] = '1';
+            kept_digits++;
+            kept_depth = -1;  // the mark moved up with the digits
         }
     } else {
         char digits[12];
@@ -118,9 +121,10 @@ void keep_number(int line_number)
             digits[n++] = static_cast<char>('0' + v % 10);
             v /= 10;
         } while (v);
-        kept_length = 0;
-        for (int i = n; i < 4; i++) kept_digits[kept_length++] = '0';
-        while (n) kept_digits[kept_length++] = digits[--n];
+        kept_digits = 0;
+        for (int i = n; i < 4; i++) kept_column[kept_digits++] = '0';
+        while (n) kept_column[kept_digits++] = digits[--n];
+        kept_depth = -1;
     }
     kept_number = line_number < 0 ? 0 : line_number;
 }
@@ -129,12 +133,14 @@ void keep_number(int line_number)
 char* put_line_column(char* p, int line_number)
 {
     if (line_number != kept_number || line_number < 0) keep_number(line_number);
-    memcpy(p, kept_digits, sizeof kept_digits);
-    p += kept_length;
-    static const char* const marks[4] = {"   ", "+  ", "++ ", "+++"};
     int depth = run.depth < 1 ? 1 : run.depth > 4 ? 4 : run.depth;
-    memcpy(p, marks[depth - 1], 3);
-    return p + 3;
+    if (depth != kept_depth) {
+        static const char* const marks[4] = {"   ", "+  ", "++ ", "+++"};
+        memcpy(kept_column + kept_digits, marks[depth - 1], 3);
+        kept_depth = depth;
+    }
+    memcpy(p, kept_column, sizeof kept_column);
+    return p + kept_digits + 3;
 }
 
 // Two hexadecimal digits of every byte value.

@@ -106,7 +106,8 @@ int reader_line_plain(const LineReader* r)
     return r->line_plain;
 }
 
-int reader_next(LineReader* r, char* line)
+// Every line that reader_next cannot take in one piece.
+[[gnu::noinline]] static int next_line_in_parts(LineReader* r, char* line)
 {
     int n = 0;
     r->line_plain = 1;
@@ -157,6 +158,26 @@ int reader_next(LineReader* r, char* line)
 done:
     line[n] = 0;
     return n;
+}
+
+int reader_next(LineReader* r, char* line)
+{
+    // Most lines lie whole in the part of the buffer already searched:
+    // one search for the line feed and one copy.
+    if (r->pos < r->fill) {
+        char* p = r->buffer + r->pos;
+        size_t room = static_cast<size_t>(r->fill - r->pos);
+        char* feed = static_cast<char*>(memchr(p, '\n', room < MAX_LINE ? room : MAX_LINE));
+        if (feed && feed - r->buffer < r->plain_end) {
+            int span = static_cast<int>(feed + 1 - p);
+            memcpy(line, p, static_cast<size_t>(span));
+            line[span] = 0;
+            r->pos += span;
+            r->line_plain = 1;
+            return span;
+        }
+    }
+    return next_line_in_parts(r, line);
 }
 
 void reader_close(LineReader* r)
