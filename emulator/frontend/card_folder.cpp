@@ -9,6 +9,7 @@
 #include "emulator/loaders/loaders.h"
 #include "emulator/frontend/messages.h"
 #include "emulator/machine/atommc.h"
+#include "emulator/machine/memory.h"
 #include "emulator/pc/program_name.h"
 
 const char* card_folder_option_value = nullptr;
@@ -42,7 +43,25 @@ bool card_folder_option(const char* word) {
     return true;
 }
 
+namespace {
+// Bank 7, the one a reset selects, holds no ROM: all its bytes alike.
+bool utility_window_empty() {
+    const uint8_t* bank = eprom_banks + 7 * EPROM_BANK_SIZE;
+    for (int i = 1; i < EPROM_BANK_SIZE; i++)
+        if (bank[i] != bank[0]) return false;
+    return true;
+}
+}  // namespace
+
 void card_folder_apply() {
     if (card_folder_option_value && !card_folder_set(card_folder_option_value))
         fatal_error(1, PROGRAM_NAME ": %s\n", load_error);
+    // The start-up interrupt goes through the kernel's vector to A000: with
+    // no ROM there to answer it the Atom would never reach its prompt.
+    if (atommc.present && (atommc.config & 0x20) && utility_window_empty()) {
+        host_error("%s: no AtoMMC ROM at A000 to take the interface's start-up interrupt: config bit 5 "
+                   "cleared (MMCCONFIG = DF)\n", mmc_fs_root());
+        atommc.config &= static_cast<uint8_t>(~0x20);
+        atommc_reset();
+    }
 }

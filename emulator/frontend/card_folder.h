@@ -13,4 +13,6 @@ bool card_folder_config(const char* hex);
 // --mmc=DIR into card_folder_option_value; false for another word.
 bool card_folder_option(const char* word);
 // The command line's folder, after the profiles; a failure ends the program.
+// With no ROM in the utility window (bank 7 at A000), config bit 5 is
+// cleared with a note: nothing would answer the start-up interrupt.
 void card_folder_apply();

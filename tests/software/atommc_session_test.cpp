@@ -126,11 +126,17 @@ TEST_P(MmcRun, TheE000BuildStartsWithStarDos) {
                                            "A>"}));
 }
 
-TEST_P(MmcRun, AFolderThatIsNoDirectoryEndsTheStart) {
+TEST_P(MmcRun, AFolderThatIsNoDirectoryEndsTheStartAndNoRomMeansNoInterrupt) {
     EXPECT_EQ(run("wait 10\n", "--mmc=nowhere"), 1);
     Bytes output = read_file("output.txt");
     EXPECT_NE(std::string(output.begin(), output.end()).find(std::string(program()) + ": nowhere: "),
               std::string::npos);
+    // Without the ROM at A000 the interface raises no start-up interrupt,
+    // which nothing would answer: the Atom boots as without the interface.
+    ASSERT_EQ(run("wait 2000000\natom screen.txt\n", "--mmc=card"), 0);
+    EXPECT_EQ(screen("screen.txt"), (Lines{"ACORN ATOM", "", ">"}));
+    output = read_file("output.txt");
+    EXPECT_NE(std::string(output.begin(), output.end()).find("config bit 5 cleared"), std::string::npos);
 }
 
 INSTANTIATE_TEST_SUITE_P(Builds, MmcRun, SOFTWARE_SETUPS);
