@@ -97,6 +97,21 @@ for program in vandor vandor8; do
     [ "$got" = "$crc" ] || fail "$program computed CRC ${got:-nothing}, expected $crc"
     ns[$program]=$(best_ns "$BIN/$program" --script=workload.scr BENCH)
 done
+# The same run with ten execution breakpoints set (on addresses the workload
+# never reaches) and with ten write watchpoints (on a page it never writes):
+# the debugger's cost once it is armed.  Without any, the figures above are
+# the loop as it is.
+{ for i in 0 1 2 3 4 5 6 7 8 9; do echo "break 900$i"; done
+  printf 'wait %s\nmem F2 2 result.bin\nquit\n' "$instructions"; } > breaks.scr
+{ for i in 0 1 2 3 4 5 6 7 8 9; do echo "watch w 7F0$i"; done
+  printf 'wait %s\nmem F2 2 result.bin\nquit\n' "$instructions"; } > watches.scr
+for kind in breaks watches; do
+    rm -f result.bin
+    "$BIN/vandor" --script=$kind.scr BENCH >/dev/null 2>&1
+    got=$(od -An -tx1 result.bin 2>/dev/null | awk '{ printf "%s%s", toupper($2), toupper($1) }')
+    [ "$got" = "$crc" ] || fail "vandor with ten $kind computed CRC ${got:-nothing}, expected $crc"
+    ns[$kind]=$(best_ns "$BIN/vandor" --script=$kind.scr BENCH)
+done
 sim65 workload.sim; status=$?
 [ $status = $((16#${crc:2:2})) ] || fail "sim65 ended with $status, expected $((16#${crc:2:2}))"
 ns[sim65]=$(best_ns sim65 workload.sim)
@@ -106,6 +121,8 @@ echo "CPU workload: $instructions instructions (CRC $crc), best of $RUNS runs"
 row "sim65 (cc65), ns per instruction" "$(per ${ns[sim65]})" "1.00"
 row "vandor --script, ns per instruction" "$(per ${ns[vandor]})" "$(ratio ${ns[sim65]} ${ns[vandor]}) x sim65"
 row "vandor8 --script, ns per instruction" "$(per ${ns[vandor8]})" "$(ratio ${ns[sim65]} ${ns[vandor8]}) x sim65, $(ratio ${ns[vandor8]} ${ns[vandor]}) x vandor time"
+row "vandor, ten breakpoints set, ns per instruction" "$(per ${ns[breaks]})" "$(ratio ${ns[breaks]} ${ns[vandor]}) x vandor time"
+row "vandor, ten write watchpoints set, ns per instruction" "$(per ${ns[watches]})" "$(ratio ${ns[watches]} ${ns[vandor]}) x vandor time"
 row "vandor resident memory on the workload, KB" "$(resident_kb "$BIN/vandor" --script=workload.scr BENCH)" "goal < 32768"
 
 # --- boot to the BASIC prompt -------------------------------------------------

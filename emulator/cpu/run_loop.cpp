@@ -84,10 +84,19 @@ void wait_for_release(uint16_t scan_code) {
 [[gnu::noinline]] void attend(bool budget_spent) {
     if (budget_spent) host_service();
     if (function_key_pending.load(std::memory_order_relaxed)) dispatch_function_key();
-    if (disk_interrupt_due(cpu.p)) take_disk_interrupt(cpu);
-    if (irq_due(cpu.p)) take_irq(cpu);
+    if (disk_interrupt_due(cpu.p)) {
+        take_disk_interrupt(cpu);
+        if (debugger_armed) debugger_interrupt_taken(0xFFFA);
+    }
+    if (irq_due(cpu.p)) {
+        take_irq(cpu);
+        if (debugger_armed) debugger_interrupt_taken(0xFFFE);
+    }
+    // While the debugger is armed the budget is none, so this runs before
+    // each instruction; a stop that entered the monitor stands for the halt.
+    bool stopped = debugger_armed && debugger_before_instruction();
     if (run_control.debug_enabled) {
-        if (cpu.pc == run_control.halt_address || run_control.step_mode) maintenance_monitor();
+        if (!stopped && (cpu.pc == run_control.halt_address || run_control.step_mode)) maintenance_monitor();
         if (run_control.xray_mode) {
             pc_wait_ms(run_control.pause_ms);
             write_trace_line();
@@ -441,8 +450,10 @@ LOOP_OPTIMIZE void fast_loop() {
             run_budget = budget;                                                     \
             copy_registers(::cpu, regs);                                             \
             host_service();                                                          \
+            bool debugger_stop = debugger_armed && debugger_before_instruction();    \
             copy_registers(regs, ::cpu);                                             \
             budget = run_budget;                                                     \
+            if (debugger_stop) goto stopped;                                         \
         }                                                                            \
         if (function_key_pending.load(std::memory_order_relaxed)) {                  \
             run_budget = budget;                                                     \
@@ -510,8 +521,15 @@ void run_debug() {
     for (;;) {
         if (run_budget-- == 0) host_service();
         debug_function_keys();
-        if (disk_interrupt_due(cpu.p)) take_disk_interrupt(cpu);
-        if (irq_due(cpu.p)) take_irq(cpu);
+        if (disk_interrupt_due(cpu.p)) {
+            take_disk_interrupt(cpu);
+            if (debugger_armed) debugger_interrupt_taken(0xFFFA);
+        }
+        if (irq_due(cpu.p)) {
+            take_irq(cpu);
+            if (debugger_armed) debugger_interrupt_taken(0xFFFE);
+        }
+        if (debugger_armed && debugger_before_instruction()) break;
         run_control.previous_pc = last_debug_pc;
         last_debug_pc = cpu.pc;
         fetch_and_execute<true>(cpu);

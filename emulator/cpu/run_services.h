@@ -26,3 +26,15 @@ void script_wait_over();
 // while some wait, the host's turn comes often and looks for it.
 bool autostart_pending();
 void autostart_poll();
+
+// The debugger (emulator/monitor/debugger.cpp).  While it is armed the
+// budget is none, so the host's turn and the checks before each instruction
+// come every time; disarmed, nothing of it is reached.
+extern bool debugger_armed;
+// Before an instruction, registers in `cpu`: true when the run stops here
+// (vandor: the monitor was entered; vandor8: the run returns to it).
+bool debugger_before_instruction();
+// The run loop took a hardware interrupt through `vector`.
+void debugger_interrupt_taken(uint16_t vector);
+// Ctrl-F12 (Ctrl-Shift-F12 with `load`) in the window (emulator/monitor/save_state.cpp).
+void state_key(bool load);

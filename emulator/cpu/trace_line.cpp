@@ -3,6 +3,7 @@
 // starts.  It goes to the debug file when one is open, else to the screen.
 #include "emulator/cpu/cpu.h"
 #include "emulator/cpu/opcode_table.h"
+#include "emulator/cpu/symbols.h"
 #include "emulator/machine/keyboard.h"
 #include "emulator/machine/memory.h"
 #include "emulator/pc/console.h"
@@ -10,6 +11,7 @@
 #include "emulator/state/settings.h"
 
 #include <cstdio>
+#include <cstring>
 
 #if VANDOR_BUILD != 8
 constexpr uint16_t SCAN_F4 = 0x3E;
@@ -62,10 +64,19 @@ void write_trace_line()
     char line[128];
     int length = std::snprintf(line, sizeof line, "\rPC:%04X Op:%02X%c A:%02X X:%02X Y:%02X SP:%02X P:%02X %s Next: ",
                                pc, op, row.opcode == op ? ' ' : '*', cpu.a, cpu.x, cpu.y, cpu.sp, cpu.p, flags);
-    length += std::snprintf(line + length, sizeof line - length, row.format, value);
-    if (row.relative) {
-        uint16_t target = value < 0x80 ? uint16_t(pc + 2 + value) : uint16_t(pc + 2 - (0x100 - value));
-        std::snprintf(line + length, sizeof line - length, " -> #%04X", target);
+    if (symbols_count() > 0) {
+        // With symbols, operands as labels and the label of the PC after them.
+        symbols_format_instruction(row, value, pc, line + length, sizeof line - length);
+        if (const char* name = symbol_at(pc)) {
+            length = int(std::strlen(line));
+            std::snprintf(line + length, sizeof line - length, "  (%s)", name);
+        }
+    } else {
+        length += std::snprintf(line + length, sizeof line - length, row.format, value);
+        if (row.relative) {
+            uint16_t target = value < 0x80 ? uint16_t(pc + 2 + value) : uint16_t(pc + 2 - (0x100 - value));
+            std::snprintf(line + length, sizeof line - length, " -> #%04X", target);
+        }
     }
 
     // In the file, each line's leading carriage return is the only separator.

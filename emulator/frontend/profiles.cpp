@@ -19,6 +19,7 @@
 #include "emulator/loaders/loaders.h"
 #include "emulator/machine/keyboard.h"
 #include "emulator/machine/memory.h"
+#include "emulator/cpu/symbols.h"
 #include "emulator/pc/console.h"
 #include "emulator/pc/typing.h"
 #include "emulator/state/settings.h"
@@ -29,7 +30,7 @@ const char PROFILES_FILE[] = "VANDOR.INI";
 enum ProfileKey { KEY_ADDRESS, KEY_ALTBOOT, KEY_LOADBIN, KEY_LOADHEX, KEY_KEYBOARD,
                   KEY_PRINTER, KEY_ROM, KEY_MODE, KEY_MACHINE, KEY_LOADATM, KEY_RUNATM,
                   KEY_DISK0, KEY_DISK1, KEY_DISK0RO, KEY_DISK1RO, KEY_TYPE, KEY_MMC, KEY_MMCCONFIG,
-                  KEY_UNKNOWN };
+                  KEY_SYMBOLS, KEY_UNKNOWN };
 
 struct KeyName { const char* name; ProfileKey key; };
 const KeyName key_names[] = {
@@ -45,6 +46,7 @@ const KeyName key_names[] = {
     {"DISK0", KEY_DISK0}, {"DISK1", KEY_DISK1}, {"DISK0RO", KEY_DISK0RO}, {"DISK1RO", KEY_DISK1RO},
     {"TYPE", KEY_TYPE},
     {"MMC", KEY_MMC}, {"MMCCONFIG", KEY_MMCCONFIG},
+    {"SYMBOLS", KEY_SYMBOLS},
 };
 
 struct ProfileState {
@@ -176,6 +178,11 @@ void carry_out(ProfileKey key, const std::string& value, ProfileState& state) {
 #else
         if (first == 'D' || first == 'Y') settings.verbose = 1;
 #endif
+        break;
+    }
+    case KEY_SYMBOLS: {
+        char error[300];
+        if (!symbols_load(value.c_str(), error, sizeof error)) start_warning("Symbols not loaded: %s\n", error);
         break;
     }
     case KEY_MACHINE:   // settled before anything is loaded: profile_machine_model

@@ -23,6 +23,7 @@
 #include "emulator/frontend/session.h"
 #include "emulator/loaders/loaders.h"
 #include "emulator/machine/memory.h"
+#include "emulator/monitor/debugger.h"
 #include "emulator/monitor/monitor.h"
 #include "emulator/pc/console.h"
 #include "emulator/pc/host_keyboard.h"
@@ -222,8 +223,13 @@ int emulator_session(int argc, char** argv) {
 #if VANDOR_BUILD == 8
     // The 0.8B build is organised around its monitor.
     reset_cpu();
-    if (settings.run_mode) run_fast();
-    else maintenance_monitor();
+    if (settings.run_mode) {
+        run_fast();
+        // A breakpoint stopped the run: its monitor comes, as after g.
+        if (debugger_report_stop()) maintenance_monitor();
+    } else {
+        maintenance_monitor();
+    }
 #else
     run_emulation();
 #endif

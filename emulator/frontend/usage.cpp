@@ -44,6 +44,8 @@ void print_help() {
            "  --disk0=FILE    bind an Atom disk image to drive 0 (--disk1: drive 1);\n"
            "                  --disk0-ro=FILE, --disk1-ro=FILE bind it read-only\n"
            "  --mmc=DIR       the AtoMMC2 SD-card interface at B400 with the folder as its card\n"
+           "  --symbols=FILE  load a plex symbol file (-s) for the monitor's labels\n"
+           "  --load-state=FILE  start from a save state (monitor vs, Ctrl-F12 in the window)\n"
            "  --help          this text\n"
            "  --version       the version\n"
            "\n"

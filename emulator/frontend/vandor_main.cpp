@@ -14,6 +14,9 @@
 #include "emulator/frontend/signals.h"
 #include "emulator/frontend/startup.h"
 #include "emulator/frontend/usage.h"
+#include "emulator/monitor/debugger.h"
+#include "emulator/monitor/save_state.h"
+#include "emulator/cpu/symbols.h"
 #include "emulator/pc/host_keyboard.h"
 #include "emulator/pc/pc.h"
 #include "emulator/pc/program_name.h"
@@ -61,7 +64,8 @@ bool queue_typed_file(const char* path) {
 // "--speed 10" or "--script" alone: the option is known, its value missing.
 const char* value_form(const char* word) {
     static const char* const forms[] = {"--script=FILE", "--type=FILE", "--speed=N", "--scale=N", "--machine=MODEL",
-                                        "--seed=N"};
+                                        "--seed=N", "--symbols=FILE",
+                                        "--load-state=FILE"};
     for (const char* form : forms) {
         size_t name = strchr(form, '=') - form;
         if (strncmp(word, form, name) == 0 && (word[name] == '\0' || strcmp(word + name, "=") == 0)) return form;
@@ -102,6 +106,20 @@ int main(int argc, char** argv) {
         } else if (disk_option(word) || card_folder_option(word)) {
         } else if (strcmp(word, "--run") == 0) {
             autostart.run_option = true;
+        } else if (strncmp(word, "--symbols=", 10) == 0 && word[10] != '\0') {
+            char error[300];
+            if (!symbols_load(word + 10, error, sizeof error)) {
+                fprintf(stderr, PROGRAM_NAME ": %s\n", error);
+                return 2;
+            }
+        } else if (strncmp(word, "--load-state=", 13) == 0 && word[13] != '\0') {
+            // Checked now, taken over before the first instruction of the run.
+            char error[300];
+            if (!state_stage(word + 13, error, sizeof error)) {
+                fprintf(stderr, PROGRAM_NAME ": %s\n", error);
+                return 2;
+            }
+            debugger_take_staged_state();
         } else if (strcmp(word, "--headless") == 0) {
             headless = true;
         } else if (strcmp(word, "--full-screen") == 0) {
@@ -114,6 +132,7 @@ int main(int argc, char** argv) {
                     PROGRAM_NAME ": unknown option %s\n"
                     "usage: " PROGRAM_NAME " [--script=FILE] [--type=FILE] [--headless] [--run] [--disk0=FILE] "
                     "[--disk1=FILE] [--mmc=DIR] [--speed=N] [--scale=N] [--full-screen] [--machine=atom|classic] [--seed=N] "
+                    "[--symbols=FILE] [--load-state=FILE] "
                     "[options, files and profile labels]\n",
                     word);
             return 2;

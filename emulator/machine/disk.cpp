@@ -3,6 +3,8 @@
 // seek, drive status, and the one interrupt request of a data transfer.
 #include "emulator/machine/disk.h"
 
+#include <unistd.h>
+
 #include "emulator/machine/machine.h"
 
 DiskDrive disk_drives[2];
@@ -232,10 +234,80 @@ uint8_t disk_register_read(int reg) {
     }
 }
 
+uint8_t disk_register_peek(int reg) {
+    switch (reg) {
+    case 0: return (irq_lines & IRQ_DISK) ? fdc.status : uint8_t(fdc.status & 0x7F);
+    case 1:
+        if (fdc.command == COMMAND_DRIVE_STATUS)
+            return uint8_t(0x44 | (fdc.track == 0 ? 0x02 : 0x00) | (selected_read_only() ? 0x08 : 0x00));
+        if (!selected_image()) return RESULT_NOT_READY;
+        return fdc.write_failed ? RESULT_WRITE_FAULT : RESULT_OK;
+    case 4: return 0xFF;   // the next data byte is read from the image only by a real read
+    default: return 0xFF;
+    }
+}
+
+static void put32(uint8_t*& at, uint32_t v) {
+    for (int i = 0; i < 4; i++) *at++ = uint8_t(v >> (8 * i));
+}
+static uint32_t get32(const uint8_t*& at) {
+    uint32_t v = 0;
+    for (int i = 0; i < 4; i++) v |= uint32_t(*at++) << (8 * i);
+    return v;
+}
+
+// Little-endian: drive, command, parameter count (2), track, sector, sector
+// count, bytes left (2), status, write failed, transfer active, then per
+// drive the offset (4) and the direction; the rest zero.
+void disk_state_save(uint8_t* out) {
+    uint8_t* at = out;
+    for (int i = 0; i < DISK_STATE_BYTES; i++) out[i] = 0;
+    *at++ = fdc.selected_drive;
+    *at++ = fdc.command;
+    *at++ = uint8_t(fdc.param_count);
+    *at++ = uint8_t(fdc.param_count >> 8);
+    *at++ = fdc.track;
+    *at++ = fdc.sector;
+    *at++ = fdc.sector_count;
+    *at++ = uint8_t(fdc.bytes_left);
+    *at++ = uint8_t(fdc.bytes_left >> 8);
+    *at++ = fdc.status;
+    *at++ = fdc.write_failed;
+    *at++ = (irq_lines & IRQ_DISK) != 0;
+    for (int drive = 0; drive < 2; drive++) {
+        put32(at, uint32_t(image_position[drive].offset));
+        *at++ = image_position[drive].last;
+    }
+}
+
+void disk_state_load(const uint8_t* in) {
+    const uint8_t* at = in;
+    fdc.selected_drive = *at++ & 1;
+    fdc.command = *at++;
+    fdc.param_count = uint16_t(at[0] | at[1] << 8);
+    at += 2;
+    fdc.track = *at++;
+    fdc.sector = *at++;
+    fdc.sector_count = *at++;
+    fdc.bytes_left = uint16_t(at[0] | at[1] << 8);
+    at += 2;
+    fdc.status = *at++;
+    fdc.write_failed = *at++ != 0;
+    if (*at++ != 0) irq_lines |= IRQ_DISK;
+    else irq_lines &= uint8_t(~IRQ_DISK);
+    for (int drive = 0; drive < 2; drive++) {
+        image_position[drive].offset = long(get32(at));
+        // The stream itself is repositioned before the next access.
+        at++;
+        image_position[drive].last = DIRECTION_NONE;
+    }
+}
+
 static bool close_image(int drive) {
     FILE* image = disk_drives[drive].image;
     disk_drives[drive].image = nullptr;
     disk_drives[drive].read_only = false;
+    disk_drives[drive].path[0] = '\0';
     image_position[drive] = {};
     return !image || fclose(image) == 0;
 }
@@ -245,6 +317,11 @@ void bind_disk_image(int drive, FILE* image, bool read_only) {
     if (disk_drives[drive].image != image) {   // rebinding must not close it
         if (!close_image(drive)) fprintf(stderr, "Disk image of drive %d not fully written\n", drive);
         disk_drives[drive].image = image;
+        // The file's name, for save states, whoever opened it.
+        char link[32];
+        snprintf(link, sizeof link, "/proc/self/fd/%d", image ? fileno(image) : -1);
+        ssize_t length = image ? readlink(link, disk_drives[drive].path, sizeof disk_drives[drive].path - 1) : -1;
+        disk_drives[drive].path[length > 0 ? length : 0] = '\0';
     }
     disk_drives[drive].read_only = image && read_only;
 }

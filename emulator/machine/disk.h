@@ -7,6 +7,7 @@
 struct DiskDrive {
     FILE* image;          // open in binary mode (for reading and writing unless read_only), or null
     bool read_only;       // writes and formats are refused as on a write-protected disk
+    char path[4096];      // the image's file (from the open stream), for save states; empty when not known
 };
 extern DiskDrive disk_drives[2];
 // A data transfer in progress raises IRQ_DISK in irq_lines (machine.h).
@@ -19,3 +20,12 @@ uint8_t disk_register_read(int reg);
 void bind_disk_image(int drive, FILE* image, bool read_only = false);
 void close_disk_images();
 void reset_disk_controller_state();   // program-start state
+// What a read of the register would return, without its side effects.
+uint8_t disk_register_peek(int reg);
+
+// The controller's registers and the images' positions for save states:
+// DISK_STATE_BYTES bytes; disk_state_load takes back what disk_state_save
+// wrote (the images themselves are bound by the caller).
+constexpr int DISK_STATE_BYTES = 32;
+void disk_state_save(uint8_t* out);
+void disk_state_load(const uint8_t* in);

@@ -31,6 +31,17 @@ uint8_t io_read(uint16_t address) {
     return atom_memory[address];
 }
 
+uint8_t io_peek(uint16_t address) {
+    if (address < 0xB000) {
+        if ((address & 0xFF) <= 4) return disk_register_peek(address & 0xFF);
+        return atom_memory[address];
+    }
+    if (address <= 0xB003) return ppi_peek(address);
+    if (address >= 0xB010 && address <= 0xB01F) return screen80_read(address);   // reads change nothing
+    if (address >= 0xB800 && address <= 0xB80F) return printer_port_read(address);   // nor here
+    return atom_memory[address];
+}
+
 void io_write(uint16_t address, uint8_t value) {
     if (address < 0xB000) {
         if ((address & 0xFF) <= 4) disk_register_write(address & 0xFF, value);

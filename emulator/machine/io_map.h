@@ -9,3 +9,6 @@
 // write_byte_decoded send only those here).
 uint8_t io_read(uint16_t address);
 void io_write(uint16_t address, uint8_t value);
+// What io_read would return, without its side effects (the debugger's and
+// the scripts' look at memory).
+uint8_t io_peek(uint16_t address);

@@ -7,6 +7,7 @@
 #include "emulator/machine/io_map.h"
 #include "emulator/machine/machine_model.h"
 #include "emulator/machine/video.h"
+#include "emulator/machine/watch.h"
 #include "emulator/pc/pc.h"
 #include "emulator/pc/vdg_display.h"
 
@@ -48,7 +49,7 @@ static inline uint8_t& eprom_byte(uint16_t address) {
     return eprom_banks[selected_bank * EPROM_BANK_SIZE + (address & 0x0FFF)];
 }
 
-uint8_t read_byte_decoded(uint16_t address) {
+static inline uint8_t decode_read(uint16_t address) {
     uint8_t high = address >> 8;
     if (high >= 0xA0) {
         if (high < 0xB0) return eprom_byte(address);
@@ -67,7 +68,7 @@ static inline bool rom_ignores_write(uint8_t high) {
     return high >= 0xC0 || !(eprom_bank_filled & (1u << selected_bank));
 }
 
-void write_byte_decoded(uint16_t address, uint8_t value) {
+static inline void decode_write(uint16_t address, uint8_t value) {
     uint8_t high = address >> 8;
     if (high >= 0xA0) {
         if (high >= 0xB0 && high < 0xC0) io_write(address, value);
@@ -86,6 +87,19 @@ void write_byte_decoded(uint16_t address, uint8_t value) {
         return;
     }
     atom_memory[address] = value;
+}
+
+// The debugger's watches (watch.h) see what the decoder does; a page
+// without one pays one table load here.
+uint8_t read_byte_decoded(uint16_t address) {
+    uint8_t value = decode_read(address);
+    if (watch_pages[address >> 8]) watch_read(address, value);
+    return value;
+}
+
+void write_byte_decoded(uint16_t address, uint8_t value) {
+    decode_write(address, value);
+    if (watch_pages[address >> 8]) watch_write(address, value);
 }
 
 #ifndef VANDOR_INLINE_MEMORY
@@ -113,6 +127,13 @@ void memory_select_bank(uint8_t value) {
         pc_video.ram[0x9F] = 0x70;
         pc_video.generation.fetch_add(1, std::memory_order_release);
     }
+}
+
+uint8_t memory_peek(uint16_t address) {
+    uint8_t high = address >> 8;
+    if (high >= 0xA0 && high < 0xB0) return eprom_byte(address);
+    if (high == 0x0A || (high >= 0xB0 && high < 0xC0)) return io_peek(address);
+    return atom_memory[address];
 }
 
 void reset_machine_state() {

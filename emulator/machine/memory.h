@@ -76,6 +76,10 @@ extern uint8_t eprom_bank_filled;
 
 // The bank latch at BFFF: the EPROM bank in the window at A000.
 void memory_select_bank(uint8_t value);
+// What the processor would read at the address (the selected EPROM bank at
+// A000-AFFF, the I/O registers, the disk controller's), without any of the
+// side effects of a read: for the monitor's conditions and the scripts.
+uint8_t memory_peek(uint16_t address);
 
 // Back to the program-start state (all memory and banks zero, bank 7, mode
 // 0, the page table rebuilt).  reset_machine (machine.h) resets the devices too.

@@ -45,6 +45,12 @@ uint8_t ppi_read(uint16_t address) {
     }
 }
 
+uint8_t ppi_peek(uint16_t address) {
+    if (address == 0xB002) return port_c().load(std::memory_order_relaxed);
+    if (address == 0xB001) return keyboard_matrix_columns(atom_memory[0xB000] & 0x0F);
+    return atom_memory[address];
+}
+
 void ppi_write(uint16_t address, uint8_t value) {
     switch (address) {
     case 0xB000:

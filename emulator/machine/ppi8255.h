@@ -7,5 +7,7 @@
 // address is B000-B003.
 uint8_t ppi_read(uint16_t address);
 void ppi_write(uint16_t address, uint8_t value);
+// ppi_read without the flip of the sync bit.
+uint8_t ppi_peek(uint16_t address);
 // Stores into atom_memory at B001 or B002 without side effects; other addresses ignored.
 void set_port_byte(uint16_t address, uint8_t value);

@@ -12,7 +12,10 @@
 #include "emulator/cpu/run_loop.h"
 #include "emulator/machine/keyboard.h"
 #include "emulator/machine/memory.h"
+#include "emulator/monitor/debugger.h"
+#include "emulator/monitor/monitor_debug.h"
 #include "emulator/monitor/monitor_session.h"
+#include "emulator/cpu/symbols.h"
 #include "emulator/pc/console.h"
 #include "emulator/pc/host_keyboard.h"
 
@@ -43,6 +46,7 @@ const char* const help_lines[] = {
 
 void show_help() {
     for (const char* line : help_lines) console_puts(line);
+    monitor_debug_help();
     show_debug_status(7);
 }
 
@@ -55,6 +59,13 @@ void load_register() {
     // line is shown, so the name's presence is what the count tells.
     int fields = std::sscanf(m.line, "%c%s%x", &letter, name, &m.register_value);
     if (fields < 2) name[0] = '\0';
+    // With symbols loaded the value may be a label ("r pc START").
+    char value_word[sizeof m.line];
+    if (fields >= 2 && symbols_count() > 0 && std::sscanf(m.line, "%*c%*s%s", value_word) == 1) {
+        uint16_t value;
+        if (!std::isdigit(static_cast<unsigned char>(value_word[0])) && symbol_value(value_word, &value))
+            m.register_value = value;
+    }
     for (char* c = name; *c; c++) *c = static_cast<char>(std::toupper(static_cast<unsigned char>(*c)));
     uint8_t low = static_cast<uint8_t>(m.register_value);
     if (std::strcmp(name, "X") == 0) {
@@ -134,8 +145,20 @@ void run_from_monitor(bool continue_brk) {
     set_pc_from_argument();
     console_goto(1, 25);
     if (continue_brk) run_control.continue_after_brk = true;
+    debugger_resume();
     run_debug();
     run_control.continue_after_brk = false;
+    debugger_report_stop();
+}
+
+// n, o and a: the debugger's stop is set; run until it comes.
+void run_to_stop() {
+    console_clear();
+    console_goto(1, 25);
+    debugger_resume();
+    run_debug();
+    run_control.continue_after_brk = false;
+    debugger_report_stop();
 }
 
 void trace_one_instruction() {
@@ -152,9 +175,15 @@ bool run_command(char letter) {
     case 'T': trace_one_instruction(); return false;
     case 'C': run_from_monitor(true); return false;
     case 'G': run_from_monitor(false); return false;
-    case 'F': set_pc_from_argument(); run_fast(); return false;
+    case 'F':
+        set_pc_from_argument();
+        debugger_resume();
+        run_fast();
+        debugger_report_stop();
+        return false;
     case 'Q': return true;
     }
+    if (monitor_debug_command(letter, monitor_session.line) == MONITOR_RUN) run_to_stop();
     return false;
 }
 
@@ -187,6 +216,11 @@ bool run_command(char letter) {
     case 'Q':
         run_control.step_mode = false;
         run_control.stop_requested = true;
+        return true;
+    }
+    if (monitor_debug_command(letter, monitor_session.line) == MONITOR_RUN) {
+        // The debugger's stop comes instead of the next step.
+        run_control.step_mode = false;
         return true;
     }
     return false;
@@ -243,6 +277,7 @@ void maintenance_monitor() {
         std::sscanf(m.line, "%c%x", &m.command, &m.number);
         m.has_argument = std::strlen(m.line) > 1;
         char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(m.command)));
+        monitor_symbol_argument(letter);
         if (do_command(letter)) break;
     }
     leave();

@@ -2,10 +2,14 @@
 // the cell editor (e).  Every byte comes through read_byte, so dumping the
 // I/O page has the side effects a program's reads would have.
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
 
 #include "emulator/cpu/opcode_table.h"
 #include "emulator/machine/memory.h"
 #include "emulator/monitor/monitor_session.h"
+#include "emulator/cpu/symbols.h"
 #include "emulator/pc/console.h"
 
 void monitor_dump() {
@@ -36,7 +40,11 @@ void monitor_unassemble() {
     if (m.has_argument) m.unassemble_address = static_cast<uint16_t>(m.number);
     console_puts("\r\n");
     uint16_t a = m.unassemble_address;
+    bool labelled = symbols_count() > 0;
     for (int line = 0; line < 8; line++) {
+        if (labelled) {
+            if (const char* name = symbol_at(a)) console_printf("%s:\r\n", name);
+        }
         uint8_t op = read_byte(a);
         console_printf("%04X: %02X", a, op);
         const OpcodeInfo& info = opcode_table[op];
@@ -56,14 +64,20 @@ void monitor_unassemble() {
             console_puts("     ");
         }
         console_puts("  -> ");
+        if (labelled) {
+            char text[96];
+            symbols_format_instruction(info, v, a, text, sizeof text);
+            console_puts(text);
+        } else {
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wformat-nonliteral"
-        console_printf(info.format, v);
+            console_printf(info.format, v);
 #pragma GCC diagnostic pop
-        if (info.relative == 1) {
-            uint16_t target = v < 0x80 ? static_cast<uint16_t>(a + 2 + v)
-                                       : static_cast<uint16_t>(a + 2 + v - 0x100);
-            console_printf(" -> #%04X", target);
+            if (info.relative == 1) {
+                uint16_t target = v < 0x80 ? static_cast<uint16_t>(a + 2 + v)
+                                           : static_cast<uint16_t>(a + 2 + v - 0x100);
+                console_printf(" -> #%04X", target);
+            }
         }
         console_puts("\r\n");
         a = static_cast<uint16_t>(a + 1 + info.operand_bytes);

@@ -339,6 +339,15 @@ void host_request_quit() {
     host.key_arrived.notify_all();
 }
 
+static std::atomic<uint8_t> state_key_requested;
+
+void host_state_key_request(HostStateKey key) { state_key_requested.store(key); }
+
+HostStateKey host_state_key_take() {
+    if (state_key_requested.load(std::memory_order_relaxed) == HOST_STATE_NONE) return HOST_STATE_NONE;
+    return static_cast<HostStateKey>(state_key_requested.exchange(HOST_STATE_NONE));
+}
+
 bool host_quit_requested() { return host.quit.load(std::memory_order_relaxed); }
 
 void reset_host_keyboard() {

@@ -43,5 +43,11 @@ void host_poll_keyboard();
 void host_request_quit();
 bool host_quit_requested();
 
+// Ctrl-F12 in the window (save state) and Ctrl-Shift-F12 (load it): asked for on the
+// window's thread, carried out by the run loop between instructions.
+enum HostStateKey : uint8_t { HOST_STATE_NONE, HOST_STATE_SAVE, HOST_STATE_LOAD };
+void host_state_key_request(HostStateKey key);
+HostStateKey host_state_key_take();
+
 // Back to the power-on state: empty queue, handler out, no quit (tests).
 void reset_host_keyboard();

@@ -134,6 +134,11 @@ static void handle_key(WindowState& w, const SDL_KeyboardEvent& key) {
         show_title(w);
         return;
     }
+    if (scancode == SDL_SCANCODE_F12 && (key.keysym.mod & KMOD_CTRL)) {
+        // Ctrl-F12 saves the machine's state to vandor.state, Ctrl-Shift-F12 loads it.
+        if (press) host_state_key_request((key.keysym.mod & KMOD_SHIFT) ? HOST_STATE_LOAD : HOST_STATE_SAVE);
+        return;
+    }
     if (scancode == SDL_SCANCODE_F12) {
         if (press) request_emulation_speed(emulation_speed() == 0 ? w.chosen_speed : 0);
         return;

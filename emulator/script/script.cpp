@@ -14,10 +14,15 @@
 #include <string>
 #include <vector>
 
+#include "emulator/cpu/cpu.h"
 #include "emulator/cpu/run_budget.h"
 #include "emulator/cpu/run_loop.h"
 #include "emulator/machine/memory.h"
 #include "emulator/machine/video.h"
+#include "emulator/monitor/breakpoints.h"
+#include "emulator/monitor/debugger.h"
+#include "emulator/monitor/save_state.h"
+#include "emulator/cpu/symbols.h"
 #include "emulator/pc/host_keyboard.h"
 #include "emulator/pc/pc.h"
 #include "emulator/pc/program_name.h"
@@ -25,7 +30,11 @@
 #include "emulator/script/cp437.h"
 
 namespace {
-enum ActionKind { ACT_EVENT, ACT_LETTER_SHIFT, ACT_WAIT, ACT_TEXT, ACT_ATOM, ACT_SHOT, ACT_MEM, ACT_QUIT };
+enum ActionKind { ACT_EVENT, ACT_LETTER_SHIFT, ACT_WAIT, ACT_TEXT, ACT_ATOM, ACT_SHOT, ACT_MEM, ACT_QUIT,
+                  ACT_BREAK, ACT_CLEAR, ACT_UNTIL, ACT_REGS, ACT_SAVE_STATE, ACT_LOAD_STATE, ACT_SYMBOLS };
+// ACT_BREAK: number = BreakKind, file = the definition; ACT_UNTIL: number =
+// the limit, length = UntilKind, file = its argument; ACT_REGS: file, then
+// the ranges in `ranges`.
 
 struct Action {
     ActionKind kind;
@@ -34,6 +43,7 @@ struct Action {
                           // ACT_LETTER_SHIFT: bit 0 capital wanted, bit 1 release
     uint64_t length;      // mem
     std::string file;
+    std::vector<std::pair<uint32_t, uint32_t>> ranges;   // regs: memory to add (start, length)
 };
 
 // The Atom's keyboard routine scans, debounces and waits for the release;
@@ -47,6 +57,7 @@ struct Script {
     size_t next = 0;
     bool waiting = false;
     uint64_t wait_until = 0;
+    const Action* until = nullptr;   // the run-until being waited for
     bool finished = false;
 };
 Script script;
@@ -152,7 +163,7 @@ std::vector<std::string> split_words(const std::string& text) {
 }
 
 void add(ActionKind kind, int line, uint64_t number = 0, uint64_t length = 0, const std::string& file = "") {
-    script.actions.push_back({kind, line, number, length, file});
+    script.actions.push_back({kind, line, number, length, file, {}});
 }
 
 void add_key(int line, uint8_t code, bool extended, bool release) {
@@ -212,8 +223,119 @@ void write_memory(const Action& action) {
     if (!file) run_error(action, "cannot write ");
     bool written = true;
     for (uint64_t i = 0; i < action.length && written; i++)
-        written = fputc(atom_memory[(action.number + i) & 0xFFFF], file) != EOF;
+        written = fputc(memory_peek(static_cast<uint16_t>(action.number + i)), file) != EOF;
     if (fclose(file) != 0 || !written) run_error(action, "cannot write ");
+}
+
+// Whole files go to a temporary file beside the target, renamed over it.
+void write_whole_file(const Action& action, const std::string& text) {
+    std::string temporary = action.file + ".tmp";
+    FILE* file = fopen(temporary.c_str(), "wb");
+    if (!file) run_error(action, "cannot write ");
+    bool written = fwrite(text.data(), 1, text.size(), file) == text.size();
+    if (fclose(file) != 0 || !written || rename(temporary.c_str(), action.file.c_str()) != 0) {
+        remove(temporary.c_str());
+        run_error(action, "cannot write ");
+    }
+}
+
+void write_registers(const Action& action) {
+    char text[512];
+    static const char flag_letters[] = "NV-BDIZC";
+    char flags[9];
+    for (int bit = 7; bit >= 0; bit--) flags[7 - bit] = (cpu.p >> bit) & 1 ? flag_letters[7 - bit] : '.';
+    flags[8] = '\0';
+    snprintf(text, sizeof text,
+             "{\n  \"pc\": %u,\n  \"a\": %u,\n  \"x\": %u,\n  \"y\": %u,\n  \"sp\": %u,\n  \"p\": %u,\n"
+             "  \"flags\": \"%s\",\n  \"bank\": %u,\n  \"instructions\": %llu,\n  \"stop\": \"",
+             cpu.pc, cpu.a, cpu.x, cpu.y, cpu.sp, cpu.p, flags, selected_bank,
+             static_cast<unsigned long long>(instructions_executed()));
+    std::string json = text;
+    for (const char* c = debugger_last_stop(); *c; c++) {
+        if (*c == '"' || *c == '\\') json += '\\';
+        json += *c;
+    }
+    json += "\",\n  \"memory\": [";
+    for (size_t r = 0; r < action.ranges.size(); r++) {
+        uint32_t start = action.ranges[r].first, length = action.ranges[r].second;
+        snprintf(text, sizeof text, "%s\n    {\"start\": %u, \"length\": %u, \"bytes\": \"", r ? "," : "", start, length);
+        json += text;
+        for (uint32_t i = 0; i < length; i++) {
+            snprintf(text, sizeof text, "%02X", memory_peek(static_cast<uint16_t>(start + i)));
+            json += text;
+        }
+        json += "\"}";
+    }
+    json += action.ranges.empty() ? "]\n}\n" : "\n  ]\n}\n";
+    write_whole_file(action, json);
+}
+
+void debugger_action(const Action& action) {
+    char error[300];
+    switch (action.kind) {
+    case ACT_BREAK:
+        if (breakpoint_define(static_cast<BreakKind>(action.number), action.file.c_str(), error, sizeof error) == 0) {
+            std::string message = std::string(error) + ": ";
+            run_error(action, message.c_str());
+        }
+        break;
+    case ACT_CLEAR:
+        if (!breakpoint_delete(static_cast<int>(action.number))) run_error(action, "no such breakpoint: ");
+        break;
+    case ACT_REGS: write_registers(action); break;
+    case ACT_SAVE_STATE:
+        if (!state_save(action.file.c_str(), error, sizeof error)) {
+            fflush(stdout);
+            fprintf(stderr, PROGRAM_NAME ": %s line %d: %s\n", script.path.c_str(), action.line, error);
+            end_program(2);
+        }
+        break;
+    case ACT_LOAD_STATE:
+        if (!state_load(action.file.c_str(), error, sizeof error)) {
+            fflush(stdout);
+            fprintf(stderr, PROGRAM_NAME ": %s line %d: %s\n", script.path.c_str(), action.line, error);
+            end_program(2);
+        }
+        break;
+    case ACT_SYMBOLS:
+        if (!symbols_load(action.file.c_str(), error, sizeof error)) {
+            fflush(stdout);
+            fprintf(stderr, PROGRAM_NAME ": %s line %d: %s\n", script.path.c_str(), action.line, error);
+            end_program(2);
+        }
+        break;
+    default: break;
+    }
+}
+
+// A run-until whose limit came first: the run ends with its own status.
+[[noreturn]] void until_not_met(const Action& action, const char* why) {
+    fflush(stdout);
+    fprintf(stderr, PROGRAM_NAME ": %s line %d: until %s: %s\n", script.path.c_str(), action.line, action.file.c_str(),
+            why);
+    script_finish();
+    end_program(SCRIPT_UNTIL_STATUS);
+}
+
+void start_until(const Action& action) {
+    switch (static_cast<UntilKind>(action.length)) {
+    case UNTIL_BREAK: debugger_until_break(); break;
+    case UNTIL_PC: {
+        uint16_t address;
+        const char* word = action.file.c_str() + 3;   // after "pc "
+        if (!symbol_parse_address(word, &address)) run_error(action, "not an address: ");
+        debugger_until_pc(address);
+        break;
+    }
+    case UNTIL_TEXT: debugger_until_text(action.file.c_str() + 5); break;   // after "text "
+    case UNTIL_CONDITION: {
+        Condition condition;
+        if (!condition_parse(action.file.c_str() + 4, &condition)) run_error(action, "not a condition: ");
+        debugger_until_condition(action.file.c_str() + 4);   // after "mem "
+        break;
+    }
+    default: break;
+    }
 }
 
 void write_output(const Action& action) {
@@ -224,6 +346,7 @@ void write_output(const Action& action) {
         if (!write_screenshot(action.file.c_str())) run_error(action, "cannot write ");
         break;
     case ACT_MEM: write_memory(action); break;
+    case ACT_REGS: write_registers(action); break;
     default: break;
     }
 }
@@ -247,8 +370,22 @@ void run_actions() {
             script.wait_until = instructions_executed() + action.number;
             rebudget();
             return;
+        case ACT_UNTIL:
+            start_until(action);
+            script.until = &action;
+            script.waiting = true;
+            script.wait_until = instructions_executed() + action.number;
+            rebudget();
+            return;
         case ACT_QUIT:
             script.next = script.actions.size();
+            break;
+        case ACT_BREAK:
+        case ACT_CLEAR:
+        case ACT_SAVE_STATE:
+        case ACT_LOAD_STATE:
+        case ACT_SYMBOLS:
+            debugger_action(action);
             break;
         default:
             write_output(action);
@@ -260,10 +397,22 @@ void run_actions() {
     run_control.stop_requested = true;
 }
 
+// The pending wait is over; a run-until must have met its condition.
+void wait_done(const char* why_unmet) {
+    script.waiting = false;
+    if (script.until) {
+        const Action& until = *script.until;
+        script.until = nullptr;
+        bool met = debugger_until_met();
+        debugger_until_clear();
+        if (!met) until_not_met(until, why_unmet);
+    }
+    run_actions();
+}
+
 void end_pending_wait() {
     if (script.finished) end_program(0);   // nothing can come that the emulator waits for
-    script.waiting = false;
-    run_actions();
+    wait_done("the emulator waits for a key");
 }
 
 bool parse_line(const std::string& text, int line, uint64_t& hold, uint64_t& gap) {
@@ -346,6 +495,97 @@ bool parse_line(const std::string& text, int line, uint64_t& hold, uint64_t& gap
         add(ACT_MEM, line, start, length, words[3]);
         return true;
     }
+    if (command == "break" || command == "watch") {
+        size_t first = 1;
+        uint64_t kind = BREAK_EXEC;
+        if (command == "watch") {
+            std::string how = argument_count >= 1 ? words[1] : "";
+            for (char& c : how) c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
+            if (how == "r") kind = BREAK_READ;
+            else if (how == "w") kind = BREAK_WRITE;
+            else if (how == "rw") kind = BREAK_ACCESS;
+            else return script_error(line, "expected r, w or rw after ", command);
+            first = 2;
+        }
+        if (words.size() <= first) return script_error(line, "expected an address after ", command);
+        std::string definition;
+        for (size_t i = first; i < words.size(); i++) definition += (i > first ? " " : "") + words[i];
+        for (size_t i = first + 1; i < words.size(); i++) {
+            if (words[i][0] == '#') continue;
+            for (size_t at = 0; at <= words[i].size();) {
+                size_t amp = words[i].find('&', at);
+                if (amp == std::string::npos) amp = words[i].size();
+                Condition condition;
+                std::string part = words[i].substr(at, amp - at);
+                if (part.find('[') == std::string::npos && !condition_parse(part.c_str(), &condition))
+                    return script_error(line, "not a condition (A=41, X>10, [0200]=FF, C=1): ", part);
+                at = amp + 1;
+            }
+        }
+        add(ACT_BREAK, line, kind, 0, definition);
+        return true;
+    }
+    if (command == "clear") {
+        uint64_t number = 0;
+        if (argument_count > 1 || (argument_count == 1 && (!parse_number(words[1], 10, number) || number == 0)))
+            return script_error(line, "expected nothing or a breakpoint number after ", command);
+        add(ACT_CLEAR, line, number);
+        return true;
+    }
+    if (command == "until") {
+        // until break N | until pc ADDR N | until text "TEXT" N | until mem COND N
+        std::string kind = argument_count >= 1 ? words[1] : "";
+        for (char& c : kind) c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
+        uint64_t limit;
+        if (kind == "text") {
+            size_t open = text.find('"'), close = text.rfind('"');
+            if (open == std::string::npos || close == open)
+                return script_error(line, "expected a text in double quotes after ", "until text");
+            std::vector<std::string> after = split_words(text.substr(close + 1));
+            if (after.size() != 1 || !parse_number(after[0], 10, limit) || !isdigit(static_cast<unsigned char>(after[0][0])))
+                return script_error(line, "expected an instruction limit after the text: ", text);
+            std::string wanted = text.substr(open + 1, close - open - 1);
+            if (wanted.empty()) return script_error(line, "the text to wait for is empty: ", text);
+            add(ACT_UNTIL, line, limit, UNTIL_TEXT, "text " + wanted);
+            return true;
+        }
+        size_t expected = kind == "break" ? 3 : 4;
+        if ((kind != "break" && kind != "pc" && kind != "mem") || words.size() != expected)
+            return script_error(line, "expected until break N, until pc ADDR N, until text \"TEXT\" N or until mem COND N: ", text);
+        if (!parse_number(words.back(), 10, limit) || !isdigit(static_cast<unsigned char>(words.back()[0])))
+            return script_error(line, "bad instruction limit in ", text);
+        if (kind == "break") {
+            add(ACT_UNTIL, line, limit, UNTIL_BREAK, "break");
+        } else if (kind == "pc") {
+            add(ACT_UNTIL, line, limit, UNTIL_PC, "pc " + words[2]);
+        } else {
+            Condition condition;
+            if (words[2].find('[') != 0 && !condition_parse(words[2].c_str(), &condition))
+                return script_error(line, "not a condition (A=41, X>10, [0200]=FF, C=1): ", words[2]);
+            add(ACT_UNTIL, line, limit, UNTIL_CONDITION, "mem " + words[2]);
+        }
+        return true;
+    }
+    if (command == "regs") {
+        if (argument_count < 1 || argument_count % 2 != 1)
+            return script_error(line, "expected FILE [START LENGTH]... after ", command);
+        Action action{ACT_REGS, line, 0, 0, words[1], {}};
+        for (size_t i = 2; i + 1 < words.size(); i += 2) {
+            uint64_t start, length;
+            if (!parse_number(words[i], 16, start) || !parse_number(words[i + 1], 16, length))
+                return script_error(line, "bad number in ", text);
+            if (start > 0xFFFF || length > 0x10000) return script_error(line, "outside the 64K memory: ", text);
+            action.ranges.push_back({static_cast<uint32_t>(start), static_cast<uint32_t>(length)});
+        }
+        script.actions.push_back(action);
+        return true;
+    }
+    if (command == "save-state" || command == "load-state" || command == "symbols") {
+        if (argument_count != 1) return script_error(line, "expected one file name after ", command);
+        add(command == "save-state" ? ACT_SAVE_STATE : command == "load-state" ? ACT_LOAD_STATE : ACT_SYMBOLS, line, 0,
+            0, words[1]);
+        return true;
+    }
     if (command == "quit") {
         if (argument_count != 0) return script_error(line, "quit takes nothing after it: ", text);
         add(ACT_QUIT, line);
@@ -385,6 +625,7 @@ bool load_script(const char* path) {
 
 uint64_t script_wait_left() {
     if (!script.waiting) return 0;
+    if (script.until && debugger_until_met()) return 0;
     uint64_t now = instructions_executed();
     return script.wait_until > now ? script.wait_until - now : 0;
 }
@@ -393,8 +634,7 @@ bool script_ended() { return script.finished; }
 
 void script_wait_over() {
     if (script.finished) return;
-    script.waiting = false;
-    run_actions();
+    wait_done("not met within its instruction limit");
 }
 
 void script_poll() { end_pending_wait(); }

@@ -9,6 +9,10 @@
 #include "emulator/cpu/run_services.h"
 #include "emulator/pc/host_services.h"
 
+// The exit status of a run whose `until` reached its instruction limit
+// (or could not go on) before its condition came.
+constexpr int SCRIPT_UNTIL_STATUS = 3;
+
 // Read and check the whole script; false after a message naming the line.
 bool load_script(const char* path);
 // After the run: the output lines (text, atom, shot, mem) that are left are

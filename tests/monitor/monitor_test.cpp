@@ -189,13 +189,18 @@ TEST_F(Monitor, FlagsHaltPauseAndEprom) {
                                         "-p Eprom selected : 1", "", "-c"}));
 }
 
+// The maintenance lines come first and unchanged; the debugger's lines
+// follow, so the screen has scrolled by five rows.
 TEST_F(Monitor, HelpText) {
     run("?\r");
-    EXPECT_EQ(screen_row(6), "6502 Emulator in Maintenance mode");
-    EXPECT_EQ(screen_row(7), "  r [PC|SP|A|X|Y|P] <val>  load register");
-    EXPECT_EQ(screen_row(12), "  l <file> [<addr>] [i|b]  load file into memory");
-    EXPECT_EQ(screen_row(22), "  f <[addr]>               fast (?) run  (at addr)");
-    EXPECT_EQ(screen_rows(23, 25), (Rows{"", "-c", ""}));
+    // Rows 1 to 3 also carry the status lines at column 60.
+    EXPECT_EQ(screen_row(1).substr(0, 59), "6502 Emulator in Maintenance mode" + std::string(26, ' '));
+    EXPECT_EQ(screen_row(2).substr(0, 59), "  r [PC|SP|A|X|Y|P] <val>  load register" + std::string(19, ' '));
+    EXPECT_EQ(screen_row(7), "  l <file> [<addr>] [i|b]  load file into memory");
+    EXPECT_EQ(screen_row(17), "  f <[addr]>               fast (?) run  (at addr)");
+    EXPECT_EQ(screen_row(18), "");
+    EXPECT_EQ(screen_row(19).substr(0, 30), "  k [<addr> [<cond>] [#<n>]] b");
+    EXPECT_EQ(screen_rows(24, 25), (Rows{"", "-c"}));
 }
 
 TEST_F(Monitor, CommandsThatResumeTheRun) {
