@@ -167,11 +167,12 @@ TEST_F(Debugger, ReadWatchpointOnTheCounter) {
 TEST_F(Debugger, HistoryAndTheWriterOfAByte) {
     // (The BIOS queue holds 64 keys: the symbols come without typing.)
     ASSERT_TRUE(symbols_load("program.sym", nullptr, 0));
-    run_to_stop("i on 1000\rk 290D\r", "i 3\ry 0200\ry 2916\ry 3000\riw h.txt\r");
+    run_to_stop("i on 1000\rk 290D\r", "i 3\ry 0200\ry 2916\ry 01FF\riw h.txt\r");
     std::string text = screen_text();
     EXPECT_NE(text.find("0200: last written by the instruction at 2912"), std::string::npos) << text;
     EXPECT_NE(text.find("2916: last written by the instruction at 2903\n"), std::string::npos) << text;
-    EXPECT_NE(text.find("3000: not written since i on"), std::string::npos) << text;
+    // The stack, which the debugger watches apart from the decoder: the JSR.
+    EXPECT_NE(text.find("01FF: last written by the instruction at 2906\n"), std::string::npos) << text;
     // The last three before the stop at 290D.
     EXPECT_NE(text.find("2915 60 A:05 X:05 Y:00 SP:FD P:04 RTS\n2909 E0 A:05 X:05 Y:00 SP:FF P:04 CPX\n"
                         "290B D0 A:05 X:05 Y:00 SP:FF P:07 BNE\n"),

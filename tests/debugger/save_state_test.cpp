@@ -38,7 +38,12 @@ Snapshot snapshot() {
 }
 
 void expect_same(const Snapshot& a, const Snapshot& b) {
-    EXPECT_EQ(std::memcmp(&a.cpu, &b.cpu, sizeof a.cpu), 0);
+    EXPECT_EQ(a.cpu.pc, b.cpu.pc);
+    EXPECT_EQ(a.cpu.sp, b.cpu.sp);
+    EXPECT_EQ(a.cpu.a, b.cpu.a);
+    EXPECT_EQ(a.cpu.x, b.cpu.x);
+    EXPECT_EQ(a.cpu.y, b.cpu.y);
+    EXPECT_EQ(a.cpu.p, b.cpu.p);
     EXPECT_TRUE(a.memory == b.memory);
     EXPECT_TRUE(a.banks == b.banks);
     EXPECT_TRUE(a.video == b.video);

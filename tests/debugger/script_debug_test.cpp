@@ -62,7 +62,8 @@ TEST(ScriptDebug, UntilPcStopsBeforeTheInstruction) {
 
 TEST(ScriptDebug, BreakpointsWithConditionsAndClear) {
     ASSERT_EQ(run_program("break SHOW X=3\nuntil break 100000\nregs a.json\nclear\n"
-                          "watch w 0200 A=4\nuntil break 100000\nregs b.json\n"),
+                          "watch w 0200 A=4\nuntil break 100000\nregs b.json\nclear\n"
+                          "watch r 01FE\nuntil break 100000\nregs c.json\n"),
               0)
         << file_text("err.txt");
     nlohmann::json a = json_of("a.json"), b = json_of("b.json");
@@ -71,6 +72,10 @@ TEST(ScriptDebug, BreakpointsWithConditionsAndClear) {
     EXPECT_EQ(a["stop"], "Breakpoint 1 at 290F SHOW, hit 1");
     EXPECT_EQ(b["pc"], 0x2915);
     EXPECT_EQ(b["stop"], "Watchpoint 1: 2912 wrote 04 to 0200");
+    // The stack page never reaches the decoder: the RTS's pull is seen all the same.
+    nlohmann::json c = json_of("c.json");
+    EXPECT_EQ(c["stop"], "Watchpoint 1: 2915 read 08 from 01FE");
+    EXPECT_EQ(c["pc"], 0x2909);
 }
 
 TEST(ScriptDebug, ALimitWithoutTheConditionEndsWithItsOwnStatus) {
