@@ -39,6 +39,7 @@ uint8_t io_peek(uint16_t address) {
     if (address <= 0xB003) return ppi_peek(address);
     if (address >= 0xB010 && address <= 0xB01F) return screen80_read(address);   // reads change nothing
     if (address >= 0xB800 && address <= 0xB80F) return printer_port_read(address);   // nor here
+    if ((address & 0xFFF8) == 0xB400 && atommc.present) return atommc.out;   // what the next read returns
     return atom_memory[address];
 }
 
