@@ -349,6 +349,9 @@ void video_flush_if_due() {
     if (video_deferred && video_frame_due.load(std::memory_order_relaxed)) video_flush();
 }
 
-void video_draw_once_a_frame() { video_deferred = true; }
+void video_draw_once_a_frame(bool on) {
+    if (video_deferred && !on) video_flush();
+    video_deferred = on;
+}
 
 void video_request_frame() { video_frame_due.store(true, std::memory_order_relaxed); }

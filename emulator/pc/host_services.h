@@ -24,7 +24,7 @@ void script_poll();
 // waits draw what is due (emulator/machine/video.cpp).  The window turns
 // drawing at every write off and asks for a frame once a display frame.
 void video_flush_if_due();
-void video_draw_once_a_frame();
+void video_draw_once_a_frame(bool on);
 void video_request_frame();
 
 // The B001 reads so far, on the emulator's thread: typing waits for the

@@ -260,7 +260,7 @@ int run_window(int argc, char** argv, int scale, bool full_screen) {
     const bool sound = sdl_audio_open();
 
     // Video memory is drawn once a frame, from what the Atom changed.
-    video_draw_once_a_frame();
+    video_draw_once_a_frame(true);
     EmulatorThread emulator{argc, argv, {false}, 0};
     std::thread thread(run_emulator_thread, &emulator);
 
