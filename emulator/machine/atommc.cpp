@@ -609,3 +609,8 @@ void atommc_close() {
     for (MmcSlot& slot : atommc.slots) close_slot(slot, false);
     for (int d = 0; d < MMC_IMAGE_DRIVES; d++) empty_drive(d);
 }
+
+void atommc_power_on() {
+    atommc_close();
+    atommc = power_on_state();
+}

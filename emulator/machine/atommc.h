@@ -64,3 +64,6 @@ uint8_t atommc_read(uint8_t reg);
 void atommc_write(uint8_t reg, uint8_t value);
 // Closes every host file (the end of the program).
 void atommc_close();
+// The program-start state: no folder (no interface), files closed, a new
+// board's config and port bytes.
+void atommc_power_on();

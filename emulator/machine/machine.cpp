@@ -2,6 +2,7 @@
 // every device (see machine.h).
 #include "emulator/machine/machine.h"
 
+#include "emulator/machine/atommc.h"
 #include "emulator/machine/disk.h"
 #include "emulator/machine/keyboard.h"
 #include "emulator/machine/memory.h"
@@ -12,5 +13,6 @@ void reset_machine() {
     reset_machine_state();
     reset_keyboard_state();
     reset_disk_controller_state();
+    atommc_power_on();
     irq_lines = 0;
 }

@@ -20,6 +20,6 @@ extern uint8_t irq_lines;
 // Every device and the memory back to the program-start state: all memory
 // and banks zero, bank 7, mode 0, the 80-column screen, the default key
 // map, no key, the disk controller idle with its images kept, no request,
-// the page table rebuilt.  Settings, run flags and the host are not the
+// the page table rebuilt, no SD-card interface.  Settings, run flags and the host are not the
 // machine's (reset_settings, reset_run_control, reset_host_keyboard).
 void reset_machine();
