@@ -19,14 +19,14 @@
 // pull_byte and enter_interrupt are these on the process-wide record.
 CORE_INLINE void stack_push(CpuState& cpu, uint8_t value)
 {
-    write_byte(0x0100 + cpu.sp, value);
+    stack_write(cpu.sp, value);
     cpu.sp--;
 }
 
 CORE_INLINE uint8_t stack_pull(CpuState& cpu)
 {
     cpu.sp++;
-    return read_byte(0x0100 + cpu.sp);
+    return stack_read(cpu.sp);
 }
 
 // P goes on the stack as it is: B is a real bit here and the interrupt
@@ -90,9 +90,9 @@ CORE_INLINE uint16_t pointer(uint16_t at)
 }
 
 CORE_INLINE uint8_t immediate(CpuState& cpu) { return fetch(cpu); }
-CORE_INLINE uint16_t ea_zp(CpuState& cpu) { return fetch(cpu); }
-CORE_INLINE uint16_t ea_zpx(CpuState& cpu) { return uint8_t(fetch(cpu) + cpu.x); }
-CORE_INLINE uint16_t ea_zpy(CpuState& cpu) { return uint8_t(fetch(cpu) + cpu.y); }
+CORE_INLINE uint8_t ea_zp(CpuState& cpu) { return fetch(cpu); }
+CORE_INLINE uint8_t ea_zpx(CpuState& cpu) { return uint8_t(fetch(cpu) + cpu.x); }
+CORE_INLINE uint8_t ea_zpy(CpuState& cpu) { return uint8_t(fetch(cpu) + cpu.y); }
 CORE_INLINE uint16_t ea_abs(CpuState& cpu) { return fetch_word(cpu); }
 CORE_INLINE uint16_t ea_abx(CpuState& cpu) { return uint16_t(fetch_word(cpu) + cpu.x); }
 CORE_INLINE uint16_t ea_aby(CpuState& cpu) { return uint16_t(fetch_word(cpu) + cpu.y); }

@@ -3,6 +3,7 @@
 // through read_byte and write_byte, because reads of some I/O addresses
 // change state (B002's sync bit, the disk controller's result register).
 #pragma once
+#include <concepts>
 #include <cstdint>
 
 constexpr int EPROM_BANK_COUNT = 8;
@@ -23,11 +24,11 @@ void write_byte_decoded(uint16_t address, uint8_t value);
 // disk page 0A, and from C000 on; writes likewise, except that 8000-9FFF
 // may have to be drawn.  plain_page_bits gives those bits; the table starts
 // with them and memory_map_update rebuilds it from them, leaving out the
-// bits set in decoded_pages.  Pages 0 and 1 (zero page and stack) are
-// plain RAM in every model and the fast path takes them without the table:
-// the compiler then settles the accesses whose page it knows without a
-// lookup, which is half the run loop's speed.  A watch on them needs a
-// check of its own.
+// bits set in decoded_pages.  Zero page and the stack are RAM in every
+// model and never look at the table: read_byte and write_byte of a uint8_t
+// address, and stack_read/stack_write, go straight to atom_memory, so the
+// compiler settles them without a lookup (half the run loop's speed hangs
+// on it).  A watch on page 0 or 1 needs a check of its own.
 constexpr uint8_t PAGE_READ_PLAIN = 1, PAGE_WRITE_PLAIN = 2;
 constexpr uint8_t plain_page_bits(int high) {
     bool read = high < 0xA0 ? high != 0x0A : high >= 0xC0;
@@ -47,24 +48,36 @@ void memory_map_update();
 // memory of their own) calls read_byte/write_byte out of line instead.
 
 // The address widened first: GCC then takes the page from one 32-bit shift.
-// The test of pages 0 and 1 comes first so that it folds away where the
-// page is known; the hint keeps it off the path of the other pages.
 [[gnu::always_inline]] inline uint8_t read_byte(uint16_t address) {
     uint32_t at = address;
-    if (__builtin_expect(at < 0x200, 0) || (plain_pages[at >> 8] & PAGE_READ_PLAIN)) [[likely]]
-        return atom_memory[at];
+    if (plain_pages[at >> 8] & PAGE_READ_PLAIN) return atom_memory[at];
     return read_byte_decoded(address);
 }
 
 [[gnu::always_inline]] inline void write_byte(uint16_t address, uint8_t value) {
     uint32_t at = address;
-    if (__builtin_expect(at < 0x200, 0) || (plain_pages[at >> 8] & PAGE_WRITE_PLAIN)) [[likely]]
-        atom_memory[at] = value;
+    if (plain_pages[at >> 8] & PAGE_WRITE_PLAIN) atom_memory[at] = value;
     else write_byte_decoded(address, value);
 }
+
+// Zero page (an address of type uint8_t) and the stack (0100 + S).
+template <std::same_as<uint8_t> ZeroPage>
+[[gnu::always_inline]] inline uint8_t read_byte(ZeroPage address) { return atom_memory[address]; }
+template <std::same_as<uint8_t> ZeroPage>
+[[gnu::always_inline]] inline void write_byte(ZeroPage address, uint8_t value) { atom_memory[address] = value; }
+[[gnu::always_inline]] inline uint8_t stack_read(uint8_t sp) { return atom_memory[0x0100 | sp]; }
+[[gnu::always_inline]] inline void stack_write(uint8_t sp, uint8_t value) { atom_memory[0x0100 | sp] = value; }
 #else
 uint8_t read_byte(uint16_t address);
 void write_byte(uint16_t address, uint8_t value);
+// Without the inline memory, zero page and stack go through read_byte and
+// write_byte like every other access.
+template <std::same_as<uint8_t> ZeroPage>
+inline uint8_t read_byte(ZeroPage address) { return read_byte(uint16_t(address)); }
+template <std::same_as<uint8_t> ZeroPage>
+inline void write_byte(ZeroPage address, uint8_t value) { write_byte(uint16_t(address), value); }
+inline uint8_t stack_read(uint8_t sp) { return read_byte(uint16_t(0x0100 | sp)); }
+inline void stack_write(uint8_t sp, uint8_t value) { write_byte(uint16_t(0x0100 | sp), value); }
 #endif
 // A byte put into memory by a loader, a profile, a file menu or the
 // monitor: as write_byte, but it also fills the ROM areas that the atom

@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <string>
 
+#include "emulator/machine/machine.h"
 #include "machine_fixture.h"
 
 namespace {
@@ -57,6 +58,25 @@ TEST_F(MemoryTest, InlinePagesAreOnlyThoseTheDecoderTreatsAsPlainMemory) {
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(pc_video.ram), sizeof pc_video.ram), screen_before);
     EXPECT_EQ(read_pages, 0xA0 - 1 + 0x40);    // all but 0A, A0-BF
     EXPECT_EQ(write_pages, 0x80 - 1 + 0x40);   // all but 0A, 80-BF
+}
+
+// A page handed to the decoder (ROM protection, a watched page) keeps its
+// contents and behaviour; the machine's reset hands every page back.
+TEST_F(MemoryTest, DecodedPagesLeaveTheFastPathUntilTheReset) {
+    uint8_t start[256];
+    for (int high = 0; high < 256; high++) start[high] = plain_pages[high];
+    decoded_pages[0x12] = PAGE_READ_PLAIN | PAGE_WRITE_PLAIN;
+    decoded_pages[0xC0] = PAGE_WRITE_PLAIN;
+    memory_map_update();
+    EXPECT_EQ(plain_pages[0x12], 0);
+    EXPECT_EQ(plain_pages[0xC0], PAGE_READ_PLAIN);
+    EXPECT_EQ(plain_pages[0x13], start[0x13]);
+    write_byte(0x1234, 0x5A);
+    write_byte(0xC000, 0xA5);
+    EXPECT_EQ(read_byte(0x1234), 0x5A);
+    EXPECT_EQ(atom_memory[0xC000], 0xA5);
+    reset_machine();
+    for (int high = 0; high < 256; high++) EXPECT_EQ(plain_pages[high], start[high]) << std::hex << high;
 }
 
 TEST_F(MemoryTest, DiskRegistersAreNotMemory) {
