@@ -297,7 +297,9 @@ int outputs_commit(int status)
             continue;
         }
         if (rename(o.temp, o.target) != 0) {
-            printf("plex: cannot write %s: %s\n", output_name(role), strerror(errno));
+            int cause = errno;
+            fflush(stdout);
+            fprintf(stderr, "plex: cannot write %s: %s\n", output_name(role), strerror(cause));
             status = 3;
             remove_temp(o);
             continue;

@@ -163,6 +163,11 @@ LineReader* open_source(const char* name)
 
 void report_open_failure(const char* name)
 {
-    if (reader_not_regular) printf("plex: %s is not a regular file\n", name);
-    else if (errno != 0) printf("plex: %s: %s\n", name, strerror(errno));
+    // The cause goes to standard error, where a user's tools look for it;
+    // the message of the role that follows stays on standard output.
+    // Standard output is flushed first so that both keep their order.
+    int cause = errno;
+    fflush(stdout);
+    if (reader_not_regular) fprintf(stderr, "plex: %s is not a regular file\n", name);
+    else if (cause != 0) fprintf(stderr, "plex: %s: %s\n", name, strerror(cause));
 }

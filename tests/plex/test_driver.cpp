@@ -99,6 +99,12 @@ TEST(Driver, FatalConditions)
     EXPECT_EQ(noobj.status, 3);
     EXPECT_NE(noobj.out.find("plex: nodir/t.obj: No such file or directory\nplex: object file open error on nodir/t.obj\n"),
               std::string::npos);
+    // The cause is on standard error, for the user's tools; the role's
+    // message stays on standard output.
+    PlexRun split = plex_streams("-65 t.asm nodir/t.obj", {{"t.asm", " .END\n"}});
+    EXPECT_EQ(split.err, "plex: nodir/t.obj: No such file or directory\n");
+    EXPECT_NE(split.out.find("plex: object file open error on nodir/t.obj\n"), std::string::npos);
+    EXPECT_EQ(split.out.find("No such file"), std::string::npos);
 
     // No output file may be the source itself, whatever name reaches it.
     const std::string source = "A NOP\n .SYM t.asm\n .END\n";
