@@ -1,12 +1,14 @@
 // The maintenance monitor's command lines: one line of at most 78
 // characters per input, parsed as the monitor does and handed to its dump,
 // disassembly, load and write commands.  Files the line names for writing
-// go to /dev/null (the link wraps fopen), so no input writes anywhere.
+// go to /dev/null (the link wraps fopen and whole_file_open, the writer
+// behind w), so no input writes anywhere.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 
+#include "dosnames/whole_file.h"
 #include "emulator/cpu/cpu.h"
 #include "emulator/machine/memory.h"
 #include "emulator/monitor/monitor_session.h"
@@ -17,6 +19,17 @@ extern "C" FILE* __real_fopen(const char* name, const char* mode);
 extern "C" FILE* __wrap_fopen(const char* name, const char* mode)
 {
     return __real_fopen(mode[0] == 'r' ? name : "/dev/null", mode);
+}
+
+// whole_file_open by its mangled name: the file to be written whole is
+// /dev/null, written as a stream, so nothing is renamed anywhere.
+extern "C" bool __wrap__Z15whole_file_openR9WholeFilePKc(WholeFile& out, const char*)
+{
+    out = WholeFile{};
+    out.slot = -1;
+    out.direct = true;
+    out.file = __real_fopen("/dev/null", "wb");
+    return out.file != nullptr;
 }
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)

@@ -15,6 +15,7 @@
 #include "emulator/cpu/cpu.h"
 #include "emulator/loaders/loaders.h"
 #include "emulator/machine/memory.h"
+#include "emulator/state/input_files.h"
 
 namespace {
 constexpr uint16_t BASIC_TEXT_PAGE = 0x0012;
@@ -60,6 +61,7 @@ bool atm_read(const char* name, AtmHeader& header, uint8_t* body) {
         return false;
     }
     FILE* file = dos_fopen(name, "rb");
+    if (file) input_files_note_stream(file, "atm file", INPUT_AT_START);
     if (!file) {
         set_load_error(name, nullptr);
         return false;

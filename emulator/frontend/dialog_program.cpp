@@ -1,16 +1,21 @@
 // File I/O menu choices 2 to 4: an Atom program (the bytes from a start to
 // an end address, nothing else) read from or written to a DOS file, and an
 // Intel hex file handed to its loader.
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "dosnames/dos_names.h"
+#include "dosnames/whole_file.h"
 #include "emulator/frontend/menus.h"
+#include "emulator/frontend/messages.h"
 #include "emulator/loaders/loaders.h"
 #include "emulator/machine/memory.h"
 #include "emulator/pc/console.h"
+#include "emulator/state/input_files.h"
 
 namespace {
 
@@ -74,14 +79,14 @@ bool pick_if_wanted() {
 #endif
 
 // Linux opens a directory for reading and fails only at the first read;
-// DOS refused it at the open, before the start address was asked.
+// DOS refused it at the open, before the start address was asked.  A
+// device or FIFO (/dev/zero would never end) is refused the same way.
 FILE* open_for_loading(const char* name) {
-    FILE* file = dos_fopen(name, "rb");
-    struct stat info;
-    if (file && fstat(fileno(file), &info) == 0 && S_ISDIR(info.st_mode)) {
-        std::fclose(file);
-        return nullptr;
-    }
+    char resolved[4096];
+    dos_resolve_name(name, resolved, sizeof resolved);
+    FILE* file = regular_fopen(resolved, "rb");
+    if (!file)
+        host_error("%s: %s\n", name, errno == EISDIR || errno == EINVAL ? "is not a regular file" : strerror(errno));
     return file;
 }
 
@@ -129,8 +134,10 @@ void program_load_dialog() {
     while ((got = std::fread(block, 1, sizeof block, file)) > 0)
         for (size_t i = 0; i < got; i++) memory_load_byte(address++, block[i]);
     bool read_failed = std::ferror(file) != 0;
+    int cause = errno;
     std::fclose(file);
     if (read_failed) {
+        host_error("%s: %s\n", file_name_buffer, strerror(cause));
         show_message_and_wait(LOAD_INDENT, "!!! Bestand kan niet worden gelezen !!!");
         return;
     }
@@ -186,40 +193,56 @@ void program_save_dialog() {
             if (key == 'n' || key == 'N' || key == KEY_ESC) return;
         } while (key != 'j' && key != 'J');
     }
-    // Opened now so that an uncreatable file is reported before the
-    // addresses are asked, but emptied only when the bytes are written: a
-    // cancelled save leaves an existing file as it was.
+    // The temporary file is made now, so that an uncreatable file is
+    // reported before the addresses are asked; the old file is replaced
+    // only when every byte is written, so a cancelled save or a full disk
+    // leaves it as it was.  A file the run still uses (VANDOR.INI, a disk
+    // image, the printer output) is never saved over.
     char resolved[4096];
     dos_resolve_name(file_name_buffer, resolved, sizeof resolved);
-    int descriptor = open(resolved, O_WRONLY | O_CREAT, 0666);
-    FILE* file = descriptor >= 0 ? fdopen(descriptor, "wb") : nullptr;
-    if (!file) {
-        if (descriptor >= 0) close(descriptor);
+    char name[sizeof file_name_buffer];   // the address inputs reuse the buffer
+    snprintf(name, sizeof name, "%s", file_name_buffer);
+    char conflict[8600];
+    WholeFile out;
+    if (input_files_conflict(file_name_buffer, resolved, "saved file", false, conflict, sizeof conflict)) {
+        fputs(conflict, stderr);
+        show_message_and_wait(SAVE_INDENT, "!!! Bestand kan niet worden aangemaakt !!!");
+        return;
+    }
+    if (!whole_file_open(out, resolved)) {
+        host_error("%s: %s\n", file_name_buffer, strerror(errno));
         show_message_and_wait(SAVE_INDENT, "!!! Bestand kan niet worden aangemaakt !!!");
         return;
     }
     uint16_t start, end;
     console_printf("\r\n\n%sStart adres  : ", SAVE_INDENT);
     if (!read_address(basis, start)) {
-        std::fclose(file);
+        whole_file_abandon(out);
         return;
     }
     console_printf("\r\n\n%sEind  adres  : ", SAVE_INDENT);
     if (!read_address(top, end)) {
-        std::fclose(file);
+        whole_file_abandon(out);
         return;
     }
     if (end <= start) {
         show_message_and_wait(SAVE_INDENT, "!!! Eind adres moet groter zijn dan Start adres !!!");
-        std::fclose(file);
+        whole_file_abandon(out);
         return;
     }
     static uint8_t block[0x10000];
     size_t count = static_cast<size_t>(end - start) + 1;
     for (size_t i = 0; i < count; i++) block[i] = read_byte(static_cast<uint16_t>(start + i));
-    bool ok = ftruncate(fileno(file), 0) == 0 && std::fwrite(block, 1, count, file) == count;
-    ok = std::fclose(file) == 0 && ok;
+    bool ok = std::fwrite(block, 1, count, out.file) == count;
+    if (ok) {
+        ok = whole_file_commit(out);
+    } else {
+        int cause = errno;
+        whole_file_abandon(out);
+        errno = cause;
+    }
     if (!ok) {
+        host_error("%s: %s\n", name, strerror(errno));
         show_message_and_wait(SAVE_INDENT, "!!! Bestand kan niet worden weggeschreven !!!");
         return;
     }

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "dosnames/dos_names.h"
+#include "dosnames/whole_file.h"
 #include "emulator/frontend/autostart.h"
 #include "emulator/frontend/card_folder.h"
 #include "emulator/frontend/disk_attach.h"
@@ -22,6 +23,7 @@
 #include "emulator/cpu/symbols.h"
 #include "emulator/pc/console.h"
 #include "emulator/pc/typing.h"
+#include "emulator/state/input_files.h"
 #include "emulator/state/settings.h"
 
 namespace {
@@ -56,6 +58,10 @@ struct ProfileState {
 
 // One line as DOS's text mode reads it: without its line end (CR LF or
 // LF), Ctrl-Z ending the file; a last line without a line end counts.
+// No key needs more than a file name; the rest of a longer line is read
+// and dropped, so that a line of gigabytes takes no memory.
+constexpr size_t PROFILE_LINE_LIMIT = 4096;
+
 bool read_line(FILE* file, std::string& line) {
     line.clear();
     int c;
@@ -67,7 +73,7 @@ bool read_line(FILE* file, std::string& line) {
         }
         any = true;
         if (c == '\n') break;
-        line += static_cast<char>(c);
+        if (line.size() < PROFILE_LINE_LIMIT) line += static_cast<char>(c);
     }
     if (!line.empty() && line.back() == '\r') line.pop_back();
     return any;
@@ -79,6 +85,24 @@ std::string upper(const std::string& text) {
     return result;
 }
 
+// VANDOR.INI as read by every lookup: it is the profiles file for the whole
+// run, and only a regular file (a directory or /dev/zero is refused).  Null
+// with errno ENOENT when there is none, which lookups take as no label.
+FILE* open_profiles(bool report) {
+    char resolved[4096];
+    dos_resolve_name(PROFILES_FILE, resolved, sizeof resolved);
+    FILE* file = regular_fopen(resolved, "rb");
+    if (!file) {
+        int cause = errno;
+        if (report && (cause == EINVAL || cause == EISDIR)) fatal_error(1, "\n%s is not a regular file\n\n", PROFILES_FILE);
+        if (report && cause != ENOENT) fatal_error(1, "\nCan't read %s: %s\n\n", PROFILES_FILE, strerror(cause));
+        errno = cause;
+        return nullptr;
+    }
+    input_files_note_stream(file, "profiles file", INPUT_KEPT);
+    return file;
+}
+
 ProfileKey find_key(const std::string& key) {
     for (const KeyName& entry : key_names)
         if (key == entry.name) return entry.key;
@@ -88,7 +112,10 @@ ProfileKey find_key(const std::string& key) {
 // TYPE: the file's text is typed into the Atom once it waits at its
 // prompt, as --type does.
 void type_file(const char* name) {
-    FILE* file = dos_fopen(name, "rb");
+    char resolved[4096];
+    dos_resolve_name(name, resolved, sizeof resolved);
+    FILE* file = regular_fopen(resolved, "rb");
+    if (file) input_files_note_stream(file, "typed file", INPUT_AT_START);
     std::string text;
     bool failed = !file;
     if (file) {
@@ -99,7 +126,7 @@ void type_file(const char* name) {
         fclose(file);
     }
     if (failed) {
-        const char* cause = strerror(errno);
+        const char* cause = errno == EINVAL || errno == EISDIR ? "is not a regular file" : strerror(errno);
         console_printf("\a*** Can't read %s: %s ***\a\r\n", name, cause);
         host_error("cannot read %s: %s\n", name, cause);
         return;
@@ -228,7 +255,7 @@ void key_line(const std::string& line, ProfileState& state) {
 }  // namespace
 
 bool profile_label_exists(const char* label) {
-    FILE* file = dos_fopen(PROFILES_FILE, "rb");
+    FILE* file = open_profiles(true);
     if (!file) return false;
     std::string bracketed = upper(std::string("[") + label + "]");
     std::string line;
@@ -239,7 +266,7 @@ bool profile_label_exists(const char* label) {
 }
 
 bool profile_machine_model(const char* label, MachineModel* model) {
-    FILE* file = dos_fopen(PROFILES_FILE, "rb");
+    FILE* file = open_profiles(true);
     if (!file) return false;
     std::string bracketed = upper(std::string("[") + label + "]");
     bool found = false, given = false;
@@ -270,7 +297,7 @@ std::string profile_label() {
 }
 
 uint16_t load_profile(const char* label) {
-    FILE* file = dos_fopen(PROFILES_FILE, "rb");
+    FILE* file = open_profiles(true);
     if (!file) fatal_error(1, "\nCan't open %s\n\n", PROFILES_FILE);
     std::string bracketed = upper(std::string("[") + label + "]");
     uint16_t result = 0;

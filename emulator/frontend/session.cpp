@@ -4,9 +4,11 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "emulator/frontend/messages.h"
@@ -80,7 +82,22 @@ void emulator_shutdown() {
     shut_down = true;
     close_printer_output();
     if (settings.debug_file) {
-        if (fclose(settings.debug_file) != 0) fprintf(stderr, "Debug file not fully written\n");
+        bool flushed = fflush(settings.debug_file) == 0;
+        int cause = errno;
+        if (fclose(settings.debug_file) != 0 && flushed) {
+            flushed = false;
+            cause = errno;
+        }
+        if (!flushed) {
+            settings.output_failed = true;
+            fprintf(stderr, "Debug file not fully written\n" PROGRAM_NAME ": %s: %s\n",
+#if VANDOR_BUILD == 8
+                    "xray.xxx",
+#else
+                    settings.debug_file_name,
+#endif
+                    strerror(cause));
+        }
         settings.debug_file = nullptr;
     }
     close_disk_images();
@@ -89,6 +106,7 @@ void emulator_shutdown() {
 
 void end_program(int status) {
     emulator_shutdown();
+    if (status == 0 && settings.output_failed) status = 1;
     fflush(nullptr);
     // The window's thread still owns the display; leave without running
     // the static destructors under its feet.

@@ -2,12 +2,11 @@
 // chunk, little-endian as the format has it.  Nothing else of WAV is written.
 #include "emulator/frontend/sound_file.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+
+#include "dosnames/whole_file.h"
 
 namespace {
 void put16(std::vector<uint8_t>& out, uint32_t value) {
@@ -40,27 +39,7 @@ bool write_wav_file(const char* path, const std::vector<int16_t>& samples, int r
     put32(bytes, data_bytes);
     for (int16_t sample : samples) put16(bytes, uint16_t(sample));
 
-    std::string temporary = std::string(path) + ".tmp-XXXXXX";
-    int descriptor = mkstemp(temporary.data());
-    if (descriptor < 0) {
-        error = std::string(path) + ": " + strerror(errno);
-        return false;
-    }
-    // mkstemp makes the file private; a sound file gets the usual mode.
-    mode_t mask = umask(0);
-    umask(mask);
-    fchmod(descriptor, 0666 & ~mask);
-    FILE* file = fdopen(descriptor, "wb");
-    bool written = file && fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    int saved = errno;
-    if (file && fclose(file) != 0 && written) {
-        written = false;
-        saved = errno;
-    }
-    if (!file) close(descriptor);
-    if (written && rename(temporary.c_str(), path) == 0) return true;
-    if (written) saved = errno;
-    unlink(temporary.c_str());
-    error = std::string(path) + ": " + strerror(saved);
+    if (whole_file_write(path, bytes.data(), bytes.size())) return true;
+    error = std::string(path) + ": " + strerror(errno);
     return false;
 }

@@ -5,6 +5,7 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -30,6 +31,7 @@
 #include "emulator/pc/pc.h"
 #include "emulator/pc/program_name.h"
 #include "emulator/script/script.h"
+#include "emulator/state/input_files.h"
 #include "emulator/state/settings.h"
 
 namespace {
@@ -178,14 +180,21 @@ void settle_machine(int argc, char** argv) {
 void open_debug_file() {
 #if VANDOR_BUILD == 8
     if (!settings.debug_file_requested || settings.run_mode != 0) return;
-    settings.debug_file = fopen("xray.xxx", "w");
-    if (!settings.debug_file) fatal_error(1, "Debug file can't open\n");
+    const char* shown = "xray.xxx";
+    const char* resolved = shown;
 #else
     if (!settings.debug_file_requested || settings.debug_file_name[0] == '\0') return;
+    const char* shown = settings.debug_file_name;
     char resolved[4096];
     dos_resolve_name(settings.debug_file_name, resolved, sizeof resolved);
+#endif
+    char conflict[8600];
+    if (input_files_conflict(shown, resolved, "debug file", true, conflict, sizeof conflict))
+        fatal_error(1, "%s", conflict);
     settings.debug_file = fopen(resolved, "w");
-    if (!settings.debug_file) fatal_error(1, "Debug file can't open\n");
+    if (!settings.debug_file) fatal_error(1, "Debug file can't open\n" PROGRAM_NAME ": %s: %s\n", shown, strerror(errno));
+    input_files_note_stream(settings.debug_file, "debug file", OUTPUT_STREAM);
+#if VANDOR_BUILD != 8
     console_printf("Debug file = %s\r\n", settings.debug_file_name);
 #endif
 }
@@ -213,6 +222,7 @@ int emulator_session(int argc, char** argv) {
     disk_attach_options();
     card_folder_apply();
 
+    printer_output_check();   // before the debug file is made
     open_debug_file();
     if (settings.printer_enabled && !open_printer_output()) fatal_error(1, "Print file can't open\n");
 
@@ -237,5 +247,5 @@ int emulator_session(int argc, char** argv) {
     emulator_shutdown();
     console_goto(1, 24);
     if (host_kind == HOST_SCRIPT) script_finish();
-    return 0;
+    return settings.output_failed ? 1 : 0;
 }

@@ -14,6 +14,7 @@
 #include "dosnames/dos_names.h"
 #include "emulator/machine/memory.h"
 #include "emulator/pc/console.h"
+#include "emulator/state/input_files.h"
 #include "emulator/state/settings.h"
 
 char load_error[LOAD_ERROR_CHARS];
@@ -108,6 +109,7 @@ bool load_intel_hex(const char* name) {
         return false;
     }
     FILE* file = dos_fopen(name, "r");
+    if (file) input_files_note_stream(file, "Intel hex file", INPUT_AT_START);
     if (!file) {
         set_load_error(name, nullptr);
         console_printf("\a*** Can't open file : '%s' ***\a\r\n", name);
@@ -165,6 +167,7 @@ bool load_binary(const char* name, uint16_t address) {
         return false;
     }
     FILE* file = dos_fopen(name, "rb");
+    if (file) input_files_note_stream(file, "binary file", INPUT_AT_START);
     if (!file) {
         set_load_error(name, nullptr);
         console_printf("Can't open file \r\n");

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "emulator/machine/machine.h"
+#include "emulator/state/input_files.h"
 
 DiskDrive disk_drives[2];
 
@@ -305,6 +306,7 @@ void disk_state_load(const uint8_t* in) {
 
 static bool close_image(int drive) {
     FILE* image = disk_drives[drive].image;
+    if (image) input_files_forget_stream(image);
     disk_drives[drive].image = nullptr;
     disk_drives[drive].read_only = false;
     disk_drives[drive].path[0] = '\0';
@@ -322,6 +324,8 @@ void bind_disk_image(int drive, FILE* image, bool read_only) {
         snprintf(link, sizeof link, "/proc/self/fd/%d", image ? fileno(image) : -1);
         ssize_t length = image ? readlink(link, disk_drives[drive].path, sizeof disk_drives[drive].path - 1) : -1;
         disk_drives[drive].path[length > 0 ? length : 0] = '\0';
+        // No output of the run may be written over a bound image.
+        if (image) input_files_note_stream(image, drive == 0 ? "disk image of drive 0" : "disk image of drive 1", INPUT_KEPT);
     }
     disk_drives[drive].read_only = image && read_only;
 }

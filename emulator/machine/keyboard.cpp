@@ -4,13 +4,16 @@
 // matrix: two held keys on one row pull two column lines low.
 #include "emulator/machine/keyboard.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
 #include "dosnames/dos_names.h"
+#include "dosnames/whole_file.h"
 #include "emulator/machine/memory.h"
 #include "emulator/pc/console.h"
 #include "emulator/pc/pc.h"
+#include "emulator/state/input_files.h"
 #include "emulator/state/settings.h"
 
 static_assert(sizeof(KeyMapEntry) == 6, "a key map entry is six bytes, as in the definition files");
@@ -213,11 +216,17 @@ void keyboard_release_all() {
 
 void load_key_map(const char* file_name) {
     // Profiles name the file as DOS wrote it; the messages show it so.
-    FILE* file = dos_fopen(file_name, "rb");
+    char resolved[4096];
+    dos_resolve_name(file_name, resolved, sizeof resolved);
+    FILE* file = regular_fopen(resolved, "rb");
     if (!file) {
+        int cause = errno;
         console_printf("\a*** Can' open keyboard definition file %s\a ***\r\n", file_name);
+        fprintf(stderr, "%s: %s\n", file_name,
+                cause == EISDIR || cause == EINVAL ? "is not a regular file" : strerror(cause));
         return;
     }
+    input_files_note_stream(file, "keyboard definition", INPUT_AT_START);
     uint8_t* bytes = reinterpret_cast<uint8_t*>(key_map);
     for (int i = 0; i < KEY_MAP_FILE_BYTES; i++) {
         int c = fgetc(file);

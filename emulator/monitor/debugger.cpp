@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 
+#include "dosnames/whole_file.h"
 #include "emulator/cpu/cpu.h"
 #include "emulator/cpu/opcode_table.h"
 #include "emulator/cpu/run_budget.h"
@@ -475,31 +476,16 @@ void history_format(const HistoryEntry& e, char* text, size_t size) {
 }
 
 bool history_dump(const char* path, char* error, size_t error_size) {
-    std::string temporary = std::string(path) + ".tmp";
-    FILE* file = std::fopen(temporary.c_str(), "w");
-    if (!file) {
-        std::snprintf(error, error_size, "%s: %s", temporary.c_str(), std::strerror(errno));
-        return false;
-    }
-    bool ok = true;
-    for (int i = dbg.history_count - 1; i >= 0 && ok; i--) {
+    // Through a temporary file of its own beside the target (whole_file.h).
+    std::string text;
+    for (int i = dbg.history_count - 1; i >= 0; i--) {
         char line[128];
         history_format(history_entry(i), line, sizeof line);
-        ok = std::fprintf(file, "%s\n", line) > 0;
+        text += line;
+        text += '\n';
     }
-    int saved_errno = errno;
-    if (std::fclose(file) != 0 && ok) {
-        ok = false;
-        saved_errno = errno;
-    }
-    if (ok && std::rename(temporary.c_str(), path) != 0) {
-        ok = false;
-        saved_errno = errno;
-    }
-    if (!ok) {
-        std::remove(temporary.c_str());
-        std::snprintf(error, error_size, "%s: %s", path, std::strerror(saved_errno));
-    }
+    bool ok = whole_file_write(path, text.data(), text.size());
+    if (!ok) std::snprintf(error, error_size, "%s: %s", path, std::strerror(errno));
     return ok;
 }
 

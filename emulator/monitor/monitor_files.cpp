@@ -1,13 +1,18 @@
 // The monitor's file commands: l loads a raw image or an Intel hex file
 // through the loaders, w writes a block of memory to a file.
 #include <cstdint>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "dosnames/dos_names.h"
+#include "dosnames/whole_file.h"
 #include "emulator/loaders/loaders.h"
 #include "emulator/machine/memory.h"
 #include "emulator/monitor/monitor_session.h"
 #include "emulator/pc/console.h"
+#include "emulator/pc/program_name.h"
+#include "emulator/state/input_files.h"
 
 void monitor_load() {
     MonitorSession& m = monitor_session;
@@ -49,8 +54,15 @@ void monitor_write() {
         console_puts(">> No file <<\r\n");
     } else {
         console_printf(">> Write to file '%s' : ", name);
-        FILE* file = dos_fopen(name, "wb");
-        if (!file) {
+        char resolved[4096];
+        dos_resolve_name(name, resolved, sizeof resolved);
+        char conflict[8600];
+        WholeFile out;
+        if (input_files_conflict(name, resolved, "written file", false, conflict, sizeof conflict)) {
+            fputs(conflict, stderr);
+            console_puts("** Open error **\r\n");
+        } else if (!whole_file_open(out, resolved)) {
+            std::fprintf(stderr, PROGRAM_NAME ": %s: %s\n", name, std::strerror(errno));
             console_puts("** Open error **\r\n");
         } else {
             int64_t count = size;
@@ -59,13 +71,22 @@ void monitor_write() {
             long written = 0;
             for (int64_t i = 0; i < count; i++)
                 block[written++] = read_byte(static_cast<uint16_t>(start + i));
-            bool ok = std::fwrite(block, 1, static_cast<size_t>(written), file) ==
+            // The old file stays as it was unless every byte is written.
+            bool ok = std::fwrite(block, 1, static_cast<size_t>(written), out.file) ==
                       static_cast<size_t>(written);
-            ok = std::fclose(file) == 0 && ok;
-            if (ok)
+            int cause = errno;
+            if (ok) {
+                ok = whole_file_commit(out);
+                cause = errno;
+            } else {
+                whole_file_abandon(out);
+            }
+            if (ok) {
                 console_printf("Saved %ld bytes\r\n", written);
-            else
+            } else {
+                std::fprintf(stderr, PROGRAM_NAME ": %s: %s\n", name, std::strerror(cause));
                 console_puts("** Write error **\r\n");
+            }
         }
     }
     console_puts("\r\n");

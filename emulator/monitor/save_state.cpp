@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "dosnames/whole_file.h"
 #include "emulator/cpu/cpu.h"
 #include "emulator/cpu/run_budget.h"
 #include "emulator/cpu/run_loop.h"
@@ -412,23 +413,10 @@ bool state_save(const char* path, char* error, size_t error_size) {
     file.u32(uint32_t(crc32(0L, sections.bytes.data(), uInt(sections.bytes.size()))));
     file.block(sections.bytes.data(), sections.bytes.size());
 
-    std::string temporary = std::string(path) + ".tmp";
-    FILE* out = std::fopen(temporary.c_str(), "wb");
-    if (!out) return fail(error, error_size, temporary.c_str(), std::strerror(errno));
-    bool ok = std::fwrite(file.bytes.data(), 1, file.bytes.size(), out) == file.bytes.size();
-    int saved = errno;
-    if (std::fclose(out) != 0 && ok) {
-        ok = false;
-        saved = errno;
-    }
-    if (ok && std::rename(temporary.c_str(), path) != 0) {
-        ok = false;
-        saved = errno;
-    }
-    if (!ok) {
-        std::remove(temporary.c_str());
-        return fail(error, error_size, path, std::strerror(saved));
-    }
+    // Through a temporary file of its own beside the target (whole_file.h):
+    // a failed save leaves the earlier state file as it was.
+    if (!whole_file_write(path, file.bytes.data(), file.bytes.size()))
+        return fail(error, error_size, path, std::strerror(errno));
     return true;
 }
 

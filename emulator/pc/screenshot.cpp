@@ -2,9 +2,11 @@
 // 640x400 RGB, with the cursor and blinking characters in their visible phase.
 #include <png.h>
 
+#include <cerrno>
 #include <cstring>
 #include <vector>
 
+#include "dosnames/whole_file.h"
 #include "emulator/pc/render.h"
 
 bool write_screenshot(const char* path) {
@@ -22,7 +24,17 @@ bool write_screenshot(const char* path) {
     image.width = RENDER_WIDTH;
     image.height = RENDER_HEIGHT;
     image.format = PNG_FORMAT_RGB;
-    const bool written = png_image_write_to_file(&image, path, 0, rgb.data(), RENDER_WIDTH * 3, nullptr) != 0;
+    // The library's own file writer removes its target when it fails, even
+    // a link or a device; the picture goes through a temporary file instead.
+    WholeFile out;
+    if (!whole_file_open(out, path)) return false;
+    bool written = png_image_write_to_stdio(&image, out.file, 0, rgb.data(), RENDER_WIDTH * 3, nullptr) != 0;
     png_image_free(&image);
-    return written;
+    if (!written) {
+        int cause = ferror(out.file) && errno ? errno : EIO;
+        whole_file_abandon(out);
+        errno = cause;
+        return false;
+    }
+    return whole_file_commit(out);
 }

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "dosnames/whole_file.h"
 #include "emulator/cpu/cpu.h"
 #include "emulator/cpu/run_budget.h"
 #include "emulator/cpu/run_loop.h"
@@ -28,6 +29,7 @@
 #include "emulator/pc/program_name.h"
 #include "emulator/pc/render.h"
 #include "emulator/script/cp437.h"
+#include "emulator/state/input_files.h"
 
 namespace {
 enum ActionKind { ACT_EVENT, ACT_LETTER_SHIFT, ACT_WAIT, ACT_TEXT, ACT_ATOM, ACT_SHOT, ACT_MEM, ACT_QUIT,
@@ -176,10 +178,35 @@ bool script_error(int line, const char* what, const std::string& detail) {
     return false;
 }
 
+
 [[noreturn]] void run_error(const Action& action, const char* what) {
     fflush(stdout);
     fprintf(stderr, PROGRAM_NAME ": %s line %d: %s%s\n", script.path.c_str(), action.line, what, action.file.c_str());
     end_program(2);
+}
+
+// An output the run still reads or writes (VANDOR.INI, this script, a disk
+// image, the printer output) is refused; any other file is replaced whole,
+// or left as it was when the write fails.
+void check_output(const Action& action, const char* role) {
+    char text[8600];
+    if (!input_files_conflict(action.file.c_str(), action.file.c_str(), role, false, text, sizeof text)) return;
+    fflush(stdout);
+    fprintf(stderr, "%s", text);
+    end_program(2);
+}
+
+[[noreturn]] void write_error(const Action& action) {
+    const char* cause = strerror(errno);
+    fflush(stdout);
+    fprintf(stderr, PROGRAM_NAME ": %s line %d: cannot write %s: %s\n", script.path.c_str(), action.line,
+            action.file.c_str(), cause);
+    end_program(2);
+}
+
+void write_whole(const Action& action, const char* role, const void* data, size_t size) {
+    check_output(action, role);
+    if (!whole_file_write(action.file.c_str(), data, size)) write_error(action);
 }
 
 void write_text_screen(const Action& action) {
@@ -193,10 +220,7 @@ void write_text_screen(const Action& action) {
         while (!line.empty() && line.back() == ' ') line.pop_back();
         text += line + "\n";
     }
-    FILE* file = fopen(action.file.c_str(), "wb");
-    if (!file) run_error(action, "cannot write ");
-    bool written = fwrite(text.data(), 1, text.size(), file) == text.size();
-    if (fclose(file) != 0 || !written) run_error(action, "cannot write ");
+    write_whole(action, "text dump", text.data(), text.size());
 }
 
 char atom_character(uint8_t code) {
@@ -212,31 +236,17 @@ void write_atom_screen(const Action& action) {
             text += atom_character(atom_memory[0x8000 + row * 32 + column]);
         text += "\n";
     }
-    FILE* file = fopen(action.file.c_str(), "wb");
-    if (!file) run_error(action, "cannot write ");
-    bool written = fwrite(text.data(), 1, text.size(), file) == text.size();
-    if (fclose(file) != 0 || !written) run_error(action, "cannot write ");
+    write_whole(action, "Atom screen dump", text.data(), text.size());
 }
 
 void write_memory(const Action& action) {
-    FILE* file = fopen(action.file.c_str(), "wb");
-    if (!file) run_error(action, "cannot write ");
-    bool written = true;
-    for (uint64_t i = 0; i < action.length && written; i++)
-        written = fputc(memory_peek(static_cast<uint16_t>(action.number + i)), file) != EOF;
-    if (fclose(file) != 0 || !written) run_error(action, "cannot write ");
+    std::vector<uint8_t> bytes(action.length);
+    for (uint64_t i = 0; i < action.length; i++) bytes[i] = memory_peek(static_cast<uint16_t>(action.number + i));
+    write_whole(action, "memory dump", bytes.data(), bytes.size());
 }
 
-// Whole files go to a temporary file beside the target, renamed over it.
 void write_whole_file(const Action& action, const std::string& text) {
-    std::string temporary = action.file + ".tmp";
-    FILE* file = fopen(temporary.c_str(), "wb");
-    if (!file) run_error(action, "cannot write ");
-    bool written = fwrite(text.data(), 1, text.size(), file) == text.size();
-    if (fclose(file) != 0 || !written || rename(temporary.c_str(), action.file.c_str()) != 0) {
-        remove(temporary.c_str());
-        run_error(action, "cannot write ");
-    }
+    write_whole(action, "register dump", text.data(), text.size());
 }
 
 void write_registers(const Action& action) {
@@ -343,7 +353,8 @@ void write_output(const Action& action) {
     case ACT_TEXT: write_text_screen(action); break;
     case ACT_ATOM: write_atom_screen(action); break;
     case ACT_SHOT:
-        if (!write_screenshot(action.file.c_str())) run_error(action, "cannot write ");
+        check_output(action, "screenshot");
+        if (!write_screenshot(action.file.c_str())) write_error(action);
         break;
     case ACT_MEM: write_memory(action); break;
     case ACT_REGS: write_registers(action); break;
@@ -598,11 +609,16 @@ bool parse_line(const std::string& text, int line, uint64_t& hold, uint64_t& gap
 bool load_script(const char* path) {
     script = Script{};
     script.path = path;
-    FILE* file = fopen(path, "rb");
+    FILE* file = regular_fopen(path, "rb");
     if (!file) {
-        fprintf(stderr, PROGRAM_NAME ": cannot read the script %s\n", path);
+        int cause = errno;
+        if (cause == EISDIR || cause == EINVAL)
+            fprintf(stderr, PROGRAM_NAME ": the script %s is not a regular file\n", path);
+        else
+            fprintf(stderr, PROGRAM_NAME ": cannot read the script %s: %s\n", path, strerror(cause));
         return false;
     }
+    input_files_note_stream(file, "script", INPUT_KEPT);
     uint64_t hold = DEFAULT_HOLD, gap = DEFAULT_GAP;
     std::string text;
     int line = 0;

@@ -2,6 +2,8 @@
 // port at B801 feeds.
 #include "emulator/state/settings.h"
 
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 EmulatorSettings settings = {};
@@ -15,6 +17,7 @@ void reset_settings() {
     settings.alt_boot_address = 0xFF3F;
     settings.debug_file = nullptr;
     settings.printer_stream = nullptr;
+    settings.output_failed = false;
 #if VANDOR_BUILD == 8
     settings.run_mode = 1;
 #endif
@@ -39,6 +42,8 @@ void printer_put(uint8_t value) {
     if (!settings.printer_enabled || !settings.printer_stream) return;
     if (fputc(value, settings.printer_stream) == EOF && !printer_failure_reported) {
         printer_failure_reported = true;
-        fprintf(stderr, "Printer output failed\n");
+        settings.output_failed = true;
+        fprintf(stderr, "Printer output to %s failed: %s\n", settings.printer_name[0] ? settings.printer_name : "lp",
+                strerror(errno));
     }
 }

@@ -17,6 +17,7 @@ struct EmulatorSettings {
     uint16_t alt_boot_address;       // FF3F
     FILE* debug_file;
     FILE* printer_stream;            // a file, the print spooler's pipe, or null
+    bool output_failed;              // an output was not fully written: the run ends with status 1
 #if VANDOR_BUILD == 8
     uint16_t run_mode;               // 1 run mode (run_fast), 0 maintenance mode
 #endif
