@@ -1,10 +1,16 @@
 // File I/O menu choice 1: bind a disk image file to drive 0 or 1, make a
 // new empty image, or leave the drive without one.
-#include <cstdio>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 #include "dosnames/dos_names.h"
 #include "emulator/frontend/menus.h"
+#include "emulator/frontend/messages.h"
 #include "emulator/machine/disk.h"
 #include "emulator/machine/memory.h"
 #include "emulator/pc/console.h"
@@ -25,8 +31,16 @@ bool name_taken(const char* name) {
 
 // A new image is all zero bytes; false when it could not be written whole.
 bool create_empty_image(const char* name) {
-    FILE* file = dos_fopen(name, "wb");
-    if (!file) return false;
+    // O_EXCL: only a file made here now is written, and removed if short.
+    char made[4096];
+    dos_resolve_name(name, made, sizeof made);
+    int descriptor = open(made, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    FILE* file = descriptor >= 0 ? fdopen(descriptor, "wb") : nullptr;
+    if (!file) {
+        if (descriptor >= 0) close(descriptor);
+        host_error("%s: %s\n", name, strerror(errno));
+        return false;
+    }
     static const uint8_t zeros[256] = {};
     bool ok = true;
     for (long done = 0; ok && done < NEW_IMAGE_BYTES; done += sizeof zeros)
@@ -34,9 +48,8 @@ bool create_empty_image(const char* name) {
     ok = std::fclose(file) == 0 && ok;
     if (!ok) {
         // A short image left behind would open as a disk next time.
-        char resolved[4096];
-        dos_resolve_name(name, resolved, sizeof resolved);
-        std::remove(resolved);
+        host_error("%s: %s\n", name, strerror(errno));
+        unlink(made);
     }
     return ok;
 }
@@ -86,17 +99,26 @@ void disk_image_dialog() {
 #endif
 
     FILE* image = nullptr;
+    bool read_only = false;
     if (length > 0) {
         image = dos_fopen(file_name_buffer, "r+b");
         if (!image && name_taken(file_name_buffer)) {
             // It is there but will not open for writing: creating it afresh
             // would wipe a disk that is only protected.
+            host_error("%s: %s\n", file_name_buffer, strerror(errno));
             console_printf("\r\n\n%s*** Disk kan niet geopend worden ***", INDENT);
             wait_for_key();
         } else if (!image) {
             image = create_image_on_request(file_name_buffer);
         }
+        // Another emulator has it: this one may read it, not write it.
+        if (image && !disk_lock_image(image, false)) {
+            host_error("%s: in use by another program: drive %d is read-only\n", file_name_buffer, drive);
+            console_printf("\r\n\n%s*** Disk in gebruik: alleen lezen ***", INDENT);
+            wait_for_key();
+            read_only = true;
+        }
     }
-    bind_disk_image(drive, image);
+    bind_disk_image(drive, image, read_only);
     write_byte(0x00EE, read_byte(0x00EE) & 0x7F);
 }

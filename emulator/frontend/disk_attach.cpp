@@ -75,6 +75,12 @@ bool disk_attach(int drive, const char* name, bool read_only) {
         fclose(image);
         return false;
     }
+    // Another emulator writing the same image would lose one program's
+    // saves: the second to come gets it read-only.
+    if (!disk_lock_image(image, read_only)) {
+        host_error("%s: in use by another program: drive %d is read-only\n", name, drive);
+        read_only = true;
+    }
     bind_disk_image(drive, image, read_only);
     return true;
 }

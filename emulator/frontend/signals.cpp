@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <thread>
 
+#include "dosnames/whole_file.h"
 #include "emulator/machine/disk.h"
 #include "emulator/pc/host_keyboard.h"
 #include "emulator/state/settings.h"
@@ -38,9 +39,11 @@ bool flush_and_hold(FILE* stream) {
 }
 
 [[noreturn]] void flush_everything_and_leave(int signal_number) {
-    for (int drive = 0; drive < 2; drive++)
-        if (!flush_and_hold(disk_drives[drive].image))
-            fprintf(stderr, "Disk image of drive %d not fully written\n", drive);
+    // The images have no stdio buffer: each command is on disk whole or
+    // not at all once the controller has stopped.
+    disk_stop_for_exit();
+    // Temporary files of writers cut short go; their targets stay as they were.
+    whole_file_remove_pending();
     if (!flush_and_hold(settings.printer_stream)) fprintf(stderr, "Printer output not fully written\n");
     if (!flush_and_hold(settings.debug_file)) fprintf(stderr, "Debug file not fully written\n");
     fflush(stderr);

@@ -3,7 +3,12 @@
 // seek, drive status, and the one interrupt request of a data transfer.
 #include "emulator/machine/disk.h"
 
+#include <sys/file.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <mutex>
 
 #include "emulator/machine/machine.h"
 #include "emulator/state/input_files.h"
@@ -44,36 +49,81 @@ struct DiskController {
 };
 static DiskController fdc;
 
-// Where the next data byte of each image goes, kept here because a read at
-// the end of the file leaves the stream behind, and the stream must be
-// repositioned whenever it turns from reading to writing or back.
+// Where the next data byte of each image goes.  The image is read and
+// written with positioned I/O on its descriptor, whole sectors at a time,
+// never through a stdio buffer: a read sees the file as it is on disk now,
+// whatever another program or the other drive did to it.
 enum Direction : uint8_t { DIRECTION_NONE, DIRECTION_READ, DIRECTION_WRITE };
 struct ImagePosition {
     long offset;
-    Direction last;   // DIRECTION_NONE: the stream's own position is not to be trusted
+    Direction last;   // the kind of the transfer in progress, for save states
 };
 static ImagePosition image_position[2];
+
+// The bytes of a write command are gathered here and go to the image in one
+// pwrite when the command's last byte has come (or when the program ends
+// the command early).  A signal or a closed window in the middle of the
+// transfer drops them whole: the image holds the command completely or not
+// at all, so a DOS catalogue (two sectors in one command) is never torn.
+constexpr long MOST_BYTES = 31 * SECTOR_BYTES;   // five bits of sector count
+struct PendingWrite {
+    int drive;        // -1: none
+    long start;       // image offset of bytes[0]
+    long count;
+    uint8_t bytes[MOST_BYTES];
+};
+static PendingWrite pending = {-1, 0, 0, {}};
+
+// The sector last read, so that a read command costs one pread a sector.
+struct SectorCache {
+    int drive;        // -1: none
+    long start;
+    long valid;       // bytes read from the image; the rest is past its end
+    uint8_t bytes[SECTOR_BYTES];
+};
+static SectorCache sector_cache = {-1, 0, 0, {}};
+
+// Held while bytes go to an image; the signal thread takes it for good
+// before the program leaves (disk_stop_for_exit), so no write is half done.
+static std::mutex image_lock;
 
 static FILE* selected_image() { return disk_drives[fdc.selected_drive].image; }
 static bool selected_read_only() { return disk_drives[fdc.selected_drive].read_only; }
 
-static bool prepare_access(FILE* image, ImagePosition* at, Direction direction) {
-    if (at->last == direction) return true;
-    if (fseek(image, at->offset, SEEK_SET) != 0) return false;
-    at->last = direction;
+static bool write_all(int descriptor, const uint8_t* bytes, long count, long offset) {
+    std::lock_guard<std::mutex> hold(image_lock);
+    while (count > 0) {
+        ssize_t done = pwrite(descriptor, bytes, size_t(count), off_t(offset));
+        if (done < 0 && errno == EINTR) continue;
+        if (done <= 0) return false;
+        bytes += done;
+        count -= long(done);
+        offset += long(done);
+    }
     return true;
 }
 
-static void position_image(long offset) {
-    ImagePosition& at = image_position[fdc.selected_drive];
-    at.offset = offset;
-    at.last = DIRECTION_NONE;
+// The gathered bytes to the image; a failure is the command's write fault.
+static void commit_pending() {
+    if (pending.drive < 0) return;
+    int drive = pending.drive;
+    pending.drive = -1;
+    FILE* image = disk_drives[drive].image;
+    if (sector_cache.drive == drive) sector_cache.drive = -1;
+    if (pending.count == 0 || !image) return;
+    if (!write_all(fileno(image), pending.bytes, pending.count, pending.start)) fdc.write_failed = true;
 }
 
-static void flush_selected_image() {
-    FILE* image = selected_image();
-    if (image && image_position[fdc.selected_drive].last == DIRECTION_WRITE && fflush(image) != 0)
-        fdc.write_failed = true;
+static void drop_pending(int drive) {
+    if (pending.drive == drive) pending.drive = -1;
+    if (sector_cache.drive == drive) sector_cache.drive = -1;
+}
+
+static void position_image(long offset, Direction direction) {
+    commit_pending();
+    ImagePosition& at = image_position[fdc.selected_drive];
+    at.offset = offset;
+    at.last = direction;
 }
 
 static void format_track() {
@@ -83,24 +133,18 @@ static void format_track() {
         fdc.write_refused = true;
         return;
     }
-    position_image(fdc.track * TRACK_BYTES);
+    position_image(fdc.track * TRACK_BYTES, DIRECTION_WRITE);
     ImagePosition& at = image_position[fdc.selected_drive];
-    if (!prepare_access(image, &at, DIRECTION_WRITE)) {
-        fdc.write_failed = true;
-        return;
-    }
-    for (unsigned i = 0; i < fdc.bytes_left; i++) {
-        if (fputc(0xE5, image) == EOF) {
-            fdc.write_failed = true;
-            at.last = DIRECTION_NONE;
-            return;
-        }
-        at.offset++;
-    }
-    flush_selected_image();
+    static uint8_t fill[0x10000];
+    if (fill[0] != 0xE5) memset(fill, 0xE5, sizeof fill);
+    sector_cache.drive = -1;
+    if (!write_all(fileno(image), fill, fdc.bytes_left, at.offset)) fdc.write_failed = true;
+    at.offset += fdc.bytes_left;
 }
 
 static void write_command(uint8_t value) {
+    commit_pending();   // a command the program ended early, as written so far
+    sector_cache.drive = -1;
     fdc.command = value & 0x3F;
     switch (value >> 6) {
     case 1: fdc.selected_drive = 0; break;
@@ -122,7 +166,9 @@ static void write_parameter(uint8_t value) {
         else if (n == 3) {
             fdc.sector_count = value & 0x1F;   // the size code is ignored: sectors are 256 bytes
             fdc.bytes_left = uint16_t(fdc.sector_count * SECTOR_BYTES);
-            if (selected_image()) position_image(fdc.track * TRACK_BYTES + fdc.sector * SECTOR_BYTES);
+            if (selected_image())
+                position_image(fdc.track * TRACK_BYTES + fdc.sector * SECTOR_BYTES,
+                               fdc.command == COMMAND_WRITE_DATA ? DIRECTION_WRITE : DIRECTION_READ);
             fdc.status |= STATUS_BUSY_AND_REQUEST;
             irq_lines |= IRQ_DISK;
         }
@@ -167,15 +213,20 @@ static void write_data(uint8_t value) {
         fdc.write_refused = true;
     } else if (image) {
         ImagePosition& at = image_position[fdc.selected_drive];
-        if (prepare_access(image, &at, DIRECTION_WRITE) && fputc(value, image) != EOF) {
-            at.offset++;
-        } else {
-            fdc.write_failed = true;
-            at.last = DIRECTION_NONE;
+        if (pending.drive != fdc.selected_drive || pending.start + pending.count != at.offset ||
+            pending.count == MOST_BYTES) {
+            commit_pending();
+            pending.drive = fdc.selected_drive;
+            pending.start = at.offset;
+            pending.count = 0;
         }
+        pending.bytes[pending.count++] = value;
+        at.offset++;
     }
     fdc.status |= STATUS_BUSY_AND_REQUEST;
     count_data_byte();
+    // The command's last byte: the whole command goes to the image now.
+    if (fdc.bytes_left == 0) commit_pending();
 }
 
 static uint8_t read_data() {
@@ -184,13 +235,22 @@ static uint8_t read_data() {
         fdc.status &= STATUS_IDLE_MASK;
         return 0x00;
     }
+    commit_pending();   // a stray byte written since: the read sees it
     ImagePosition& at = image_position[fdc.selected_drive];
-    int c = prepare_access(image, &at, DIRECTION_READ) ? fgetc(image) : EOF;
-    at.offset++;
-    if (c == EOF) {
-        c = 0xFF;   // past the end of the image
-        at.last = DIRECTION_NONE;
+    long sector_start = at.offset - at.offset % SECTOR_BYTES;
+    if (sector_cache.drive != fdc.selected_drive || sector_cache.start != sector_start) {
+        ssize_t got;
+        do got = pread(fileno(image), sector_cache.bytes, SECTOR_BYTES, off_t(sector_start));
+        while (got < 0 && errno == EINTR);
+        sector_cache.drive = fdc.selected_drive;
+        sector_cache.start = sector_start;
+        sector_cache.valid = got > 0 ? long(got) : 0;
     }
+    long index = at.offset - sector_start;
+    int c = index < sector_cache.valid ? sector_cache.bytes[index] : 0xFF;   // FF past the end of the image
+    at.offset++;
+    // The next read command reads afresh: another program may have written since.
+    if (at.offset % SECTOR_BYTES == 0) sector_cache.drive = -1;
     fdc.status |= STATUS_BUSY_AND_REQUEST;
     count_data_byte();
     return uint8_t(c);
@@ -204,7 +264,7 @@ static uint8_t read_result() {
         irq_lines &= uint8_t(~IRQ_DISK);
     }
     if (!selected_image()) return RESULT_NOT_READY;
-    flush_selected_image();   // the transfer is over: nothing may stay in a buffer
+    commit_pending();   // the transfer is over: nothing may stay in a buffer
     if (fdc.write_refused) return RESULT_WRITE_PROTECTED;
     return fdc.write_failed ? RESULT_WRITE_FAULT : RESULT_OK;
 }
@@ -214,6 +274,7 @@ void disk_register_write(int reg, uint8_t value) {
     case 0: write_command(value); break;
     case 1: write_parameter(value); break;
     case 2:
+        commit_pending();
         fdc.status = 0;
         fdc.param_count = 0;
         fdc.track = 0;
@@ -283,6 +344,8 @@ void disk_state_save(uint8_t* out) {
 
 void disk_state_load(const uint8_t* in) {
     const uint8_t* at = in;
+    pending.drive = -1;   // the bytes a saved transfer had gathered are not in the state
+    sector_cache.drive = -1;
     fdc.selected_drive = *at++ & 1;
     fdc.command = *at++;
     fdc.param_count = uint16_t(at[0] | at[1] << 8);
@@ -306,6 +369,7 @@ void disk_state_load(const uint8_t* in) {
 
 static bool close_image(int drive) {
     FILE* image = disk_drives[drive].image;
+    drop_pending(drive);   // a transfer cut short by the end of the run is not written half
     if (image) input_files_forget_stream(image);
     disk_drives[drive].image = nullptr;
     disk_drives[drive].read_only = false;
@@ -335,7 +399,27 @@ void close_disk_images() {
         if (!close_image(drive)) fprintf(stderr, "Disk image of drive %d not fully written\n", drive);
 }
 
+bool disk_lock_image(FILE* image, bool read_only) {
+    if (!image) return true;
+    int descriptor = fileno(image);
+    if (read_only) {
+        flock(descriptor, LOCK_SH | LOCK_NB);   // a reader keeps writers out, if it can
+        return true;
+    }
+    if (flock(descriptor, LOCK_EX | LOCK_NB) == 0) return true;
+    if (errno != EWOULDBLOCK) return true;   // a file system without locks: as before
+    flock(descriptor, LOCK_SH | LOCK_NB);
+    return false;
+}
+
+void disk_stop_for_exit() {
+    image_lock.lock();   // held to the end: a pwrite in progress finishes first
+    pending.drive = -1;
+}
+
 void reset_disk_controller_state() {
+    pending.drive = -1;
+    sector_cache.drive = -1;
     fdc = {};
     irq_lines &= uint8_t(~IRQ_DISK);
     for (ImagePosition& at : image_position) at.last = DIRECTION_NONE;
