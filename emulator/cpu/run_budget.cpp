@@ -40,9 +40,6 @@ uint32_t next_budget() {
     if (host_kind == HOST_SCRIPT && !script_ended()) budget = std::min(budget, script_wait_left());
     if (autostart_pending()) budget = std::min<uint64_t>(budget, AUTOSTART_BUDGET);
     if (uint64_t typing_turn = typing_budget()) budget = std::min(budget, typing_turn);
-    // The debugger looks at every instruction: a budget of none brings the
-    // loop here each time, and the loop itself stays as it is.
-    if (debugger_armed) budget = 0;
     return static_cast<uint32_t>(budget);
 }
 
@@ -69,9 +66,8 @@ void rebudget() {
 }
 
 void host_service() {
-    // The countdown ran out: all of the loaded budget was executed (while
-    // the debugger is armed, the one instruction of each turn).
-    instructions_before += budget_loaded == 0 && debugger_armed ? 1 : budget_loaded;
+    // The countdown ran out: all of the loaded budget was executed.
+    instructions_before += budget_loaded;
     budget_loaded = run_budget = 0;
     if (host_kind == HOST_SCRIPT && !script_ended() && script_wait_left() == 0) script_wait_over();
     if (host_kind == HOST_WINDOW && host_quit_requested()) run_control.stop_requested = true;

@@ -92,8 +92,8 @@ void wait_for_release(uint16_t scan_code) {
         take_irq(cpu);
         if (debugger_armed) debugger_interrupt_taken(0xFFFE);
     }
-    // While the debugger is armed the budget is none, so this runs before
-    // each instruction; a stop that entered the monitor stands for the halt.
+    // While the debugger is armed its bit in irq_lines brings the loop here
+    // before each instruction; a stop that entered the monitor stands for the halt.
     bool stopped = debugger_armed && debugger_before_instruction();
     if (run_control.debug_enabled) {
         if (!stopped && (cpu.pc == run_control.halt_address || run_control.step_mode)) maintenance_monitor();
@@ -424,6 +424,14 @@ void fast_run_keys() {
     }
 }
 
+// The debugger's look before an instruction of the fast run, out of line.
+[[gnu::noinline]] bool debugger_stops(CpuState& regs) {
+    copy_registers(::cpu, regs);
+    bool stop = debugger_before_instruction();
+    copy_registers(regs, ::cpu);
+    return stop;
+}
+
 // The registers in a local copy while instructions run, and the dispatch
 // threaded, as in run_cpu's loop.  The opcodes the NMOS part lacks go to
 // their handler in the opcode table, report_invalid_opcode.
@@ -450,10 +458,8 @@ LOOP_OPTIMIZE void fast_loop() {
             run_budget = budget;                                                     \
             copy_registers(::cpu, regs);                                             \
             host_service();                                                          \
-            bool debugger_stop = debugger_armed && debugger_before_instruction();    \
             copy_registers(regs, ::cpu);                                             \
             budget = run_budget;                                                     \
-            if (debugger_stop) goto stopped;                                         \
         }                                                                            \
         if (function_key_pending.load(std::memory_order_relaxed)) {                  \
             run_budget = budget;                                                     \
@@ -465,6 +471,7 @@ LOOP_OPTIMIZE void fast_loop() {
         if (irq_lines) {                                                             \
             if (disk_interrupt_due(regs.p)) take_disk_interrupt(regs);               \
             if (irq_due(regs.p)) take_irq(regs);                                     \
+            if ((irq_lines & IRQ_DEBUGGER) && debugger_stops(regs)) goto stopped;    \
         }                                                                            \
         opcode = read_byte(regs.pc);                                                 \
         regs.pc = static_cast<uint16_t>(regs.pc + 1);                                \

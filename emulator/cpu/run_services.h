@@ -27,9 +27,9 @@ void script_wait_over();
 bool autostart_pending();
 void autostart_poll();
 
-// The debugger (emulator/monitor/debugger.cpp).  While it is armed the
-// budget is none, so the host's turn and the checks before each instruction
-// come every time; disarmed, nothing of it is reached.
+// The debugger (emulator/monitor/debugger.cpp).  While it is armed, its bit
+// IRQ_DEBUGGER in irq_lines brings the loop to attend() before every
+// instruction; disarmed, nothing of it is reached.
 extern bool debugger_armed;
 // Before an instruction, registers in `cpu`: true when the run stops here
 // (vandor: the monitor was entered; vandor8: the run returns to it).

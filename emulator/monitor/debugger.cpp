@@ -14,6 +14,7 @@
 #include "emulator/cpu/opcode_table.h"
 #include "emulator/cpu/run_budget.h"
 #include "emulator/cpu/run_loop.h"
+#include "emulator/machine/machine.h"
 #include "emulator/machine/memory.h"
 #include "emulator/machine/video.h"
 #include "emulator/monitor/breakpoints.h"
@@ -42,6 +43,7 @@ struct Debugger {
     uint16_t interrupt_vector, interrupt_from;
     bool watching;             // any watch range set
     bool state_pending;        // a staged save state waits for the run
+    bool per_instruction_work; // steps, catches, the history, zero-page reads or an until
     bool resuming;             // vandor8: the run starts on the instruction its monitor stood before
     char last_stop[160];
     bool report_pending;       // vandor8: the monitor prints last_stop
@@ -60,13 +62,20 @@ struct Debugger {
 Debugger dbg;
 HistoryEntry history[HISTORY_MAX];
 
+// Pages 0 and 1: see scan_low_writes below.
+uint8_t low_copy[0x200];
+bool low_writes, low_reads;
+
 void update_armed() {
+    dbg.per_instruction_work = dbg.step != STEP_NONE || dbg.stop_next || dbg.catch_brk ||
+                               dbg.history_size > 0 || dbg.until != UNTIL_NONE || low_reads;
     bool armed = dbg.state_pending || dbg.step != STEP_NONE || dbg.stop_next || dbg.catch_brk || dbg.catch_interrupt ||
                  dbg.watching || dbg.history_size > 0 || dbg.until != UNTIL_NONE;
     for (int i = 0; !armed && i < BREAKPOINT_MAX; i++) armed = breakpoints[i].used && breakpoints[i].enabled;
-    if (armed == debugger_armed) return;
     debugger_armed = armed;
-    rebudget();   // armed: a budget of one instruction brings the loop here each time
+    // The run loop's one test before each instruction looks at irq_lines.
+    if (armed) irq_lines |= IRQ_DEBUGGER;
+    else irq_lines &= static_cast<uint8_t>(~IRQ_DEBUGGER);
 }
 
 bool script_host() { return host_kind == HOST_SCRIPT; }
@@ -238,8 +247,6 @@ int watch_count;
 // covers them: writes by comparing the pages with a copy after each
 // instruction (a write of the value already there is not seen), reads by
 // the addressing mode of the instruction about to run.
-uint8_t low_copy[0x200];
-bool low_writes, low_reads;
 
 enum Mode : uint8_t { M_IMP, M_INV, M_ACC, M_IMM, M_ZP, M_ZPX, M_ZPY, M_ABS, M_ABX, M_ABY, M_IZX, M_IZY,
                       M_IZP, M_IND, M_IAX, M_REL, M_ZPR };
@@ -329,7 +336,12 @@ void apply_watches() {
 }
 }  // namespace
 
-bool debugger_before_instruction() {
+// The opcode at PC as the processor will fetch it, without side effects.
+inline uint8_t opcode_at(uint16_t pc) {
+    return (plain_pages[pc >> 8] & PAGE_READ_PLAIN) ? atom_memory[pc] : memory_peek(pc);
+}
+
+[[gnu::noinline]] static bool before_instruction_slow() {
     if (dbg.state_pending) {
         dbg.state_pending = false;
         state_apply_staged();
@@ -337,41 +349,59 @@ bool debugger_before_instruction() {
         sync_low_pages();
     }
     if (low_writes) scan_low_writes();
-    uint8_t opcode = memory_peek(cpu.pc);
     bool stopped = false;
     // The instruction the monitor stood before runs without a second stop.
     bool resuming = dbg.resuming;
     dbg.resuming = false;
-    if (resuming) {
-        // nothing stops here
-    } else if (dbg.interrupt_pending) {
-        dbg.interrupt_pending = false;
-        std::snprintf(dbg.last_stop, sizeof dbg.last_stop, "Interrupt through %04X to %04X (from %04X)",
-                      dbg.interrupt_vector, cpu.pc, dbg.interrupt_from);
-        stopped = stop(false);
+    if (!resuming) {
+        if (dbg.interrupt_pending) {
+            dbg.interrupt_pending = false;
+            std::snprintf(dbg.last_stop, sizeof dbg.last_stop, "Interrupt through %04X to %04X (from %04X)",
+                          dbg.interrupt_vector, cpu.pc, dbg.interrupt_from);
+            stopped = stop(false);
+        }
+        if (!stopped && watch_hit_count > 0 && check_watch_hits()) stopped = stop(true);
+        if (!stopped && (exec_break_bits[cpu.pc >> 3] & (1 << (cpu.pc & 7))) && check_exec_breakpoints())
+            stopped = stop(true);
     }
-    if (!stopped && !resuming && watch_hit_count > 0 && check_watch_hits()) stopped = stop(true);
-    if (!stopped && !resuming && check_exec_breakpoints()) stopped = stop(true);
-    if (!stopped && !resuming && dbg.catch_brk && opcode == OP_BRK) {
-        char name[64];
-        name_suffix(name, sizeof name, cpu.pc);
-        std::snprintf(dbg.last_stop, sizeof dbg.last_stop, "BRK at %04X%s", cpu.pc, name);
-        stopped = stop(false);
+    // Breakpoints and watchpoints alone need no more than that.
+    if (dbg.per_instruction_work) {
+        uint8_t opcode = opcode_at(cpu.pc);
+        if (!stopped && !resuming && dbg.catch_brk && opcode == OP_BRK) {
+            char name[64];
+            name_suffix(name, sizeof name, cpu.pc);
+            std::snprintf(dbg.last_stop, sizeof dbg.last_stop, "BRK at %04X%s", cpu.pc, name);
+            stopped = stop(false);
+        }
+        if (!stopped && !resuming && check_steps(opcode)) stopped = stop(false);
+        if (resuming) check_steps(opcode);   // a step out that starts on its RTS
+        if (dbg.until != UNTIL_NONE) check_until();
+        // The monitor may have changed the registers: record what executes.
+        opcode = opcode_at(cpu.pc);
+        // vandor8's run returns to its monitor before this instruction runs.
+        bool runs_now = !(stopped && VANDOR_BUILD == 8);
+        if (dbg.history_size > 0 && runs_now) record_history(opcode);
+        if (low_reads && runs_now) {
+            watch_instruction_pc = cpu.pc;
+            scan_low_reads();
+        }
     }
-    if (!stopped && !resuming && check_steps(opcode)) stopped = stop(false);
-    if (resuming) check_steps(opcode);   // a step out that starts on its RTS
-    if (dbg.until != UNTIL_NONE) check_until();
-    // The monitor may have changed the registers: record what executes.
-    opcode = memory_peek(cpu.pc);
-    // vandor8's run returns to its monitor before this instruction runs.
-    bool runs_now = !(stopped && VANDOR_BUILD == 8);
-    if (dbg.history_size > 0 && runs_now) record_history(opcode);
     watch_instruction_pc = cpu.pc;
     // What the monitor changed meanwhile is nobody's write.
     if (stopped) sync_low_pages();
-    if (low_reads && runs_now) scan_low_reads();
     dbg.previous_pc = cpu.pc;
     return stopped;
+}
+
+// The common case first: breakpoints and watchpoints set, none of them here.
+bool debugger_before_instruction() {
+    uint16_t pc = cpu.pc;
+    if ((dbg.state_pending | low_writes | dbg.resuming | dbg.interrupt_pending | dbg.per_instruction_work) ||
+        watch_hit_count > 0 || (exec_break_bits[pc >> 3] & (1 << (pc & 7))))
+        return before_instruction_slow();
+    watch_instruction_pc = pc;
+    dbg.previous_pc = pc;
+    return false;
 }
 
 void debugger_resume() { dbg.resuming = debugger_armed; }

@@ -2,8 +2,8 @@
 // the stops of step over, step out and run to, the catch of BRK and of
 // interrupts, the instruction history and the script's run-until.  While
 // nothing of that is set, debugger_armed is clear and the run loop never
-// calls in here (the host's budget brings it here before every instruction
-// only while armed).
+// calls in here (while armed, IRQ_DEBUGGER in irq_lines brings it here
+// before every instruction).
 #pragma once
 #include <cstddef>
 #include <cstdint>

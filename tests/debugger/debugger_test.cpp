@@ -185,6 +185,25 @@ TEST_F(Debugger, HistoryAndTheWriterOfAByte) {
     EXPECT_EQ(std::count(lines.begin(), lines.end(), '\n'), 1 + 5 * 8);
 }
 
+// kint: the disk controller's request, taken through FFFA, stops the run
+// at the handler's first instruction.
+TEST_F(Debugger, StopAtAnInterrupt) {
+    const uint8_t code[] = {
+        0xA9, 0x13, 0x8D, 0x00, 0x0A,   // LDA @#13; STA #0A00: read data
+        0xA9, 0x00, 0x8D, 0x01, 0x0A,   // three parameters
+        0x8D, 0x01, 0x0A, 0x8D, 0x01, 0x0A,
+        0x4C, 0x10, 0x30,               // JMP #3010
+    };
+    for (size_t i = 0; i < sizeof code; i++) atom_memory[0x3000 + i] = code[i];
+    atom_memory[0x2950] = 0x40;   // RTI
+    atom_memory[0xFFFA] = 0x50;
+    atom_memory[0xFFFB] = 0x29;
+    cpu.pc = 0x3000;
+    cpu.p = 0x00;   // I clear: the request interrupts
+    run_to_stop("kint\r");
+    EXPECT_TRUE(screen_shows("Interrupt through FFFA to 2950 (from 300D)")) << screen_text();
+}
+
 // Step over, step out and run to: vandor stops back in its monitor, whose
 // register line shows where; vandor8 runs them from its home screen.
 TEST_F(Debugger, StepOverStepOutAndRunTo) {
