@@ -49,18 +49,6 @@ best_ns() {
     done
     echo $best
 }
-# pair_best "A..." "B...": the shortest wall times of RUNS interleaved runs
-# of the two commands (each a string of words), into best_a and best_b.
-pair_best() {
-    local i
-    best_a=0 best_b=0
-    for ((i = 0; i < RUNS; i++)); do
-        once_ns $1
-        if [ $best_a = 0 ] || [ $took -lt $best_a ]; then best_a=$took; fi
-        once_ns $2
-        if [ $best_b = 0 ] || [ $took -lt $best_b ]; then best_b=$took; fi
-    done
-}
 resident_kb() { /usr/bin/time -f %M "$@" 2>&1 >/dev/null | tail -1; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 failures=0
@@ -168,6 +156,18 @@ SEGMENTS { CODE: load = RAM, type = rw; }
 CFG
 run_plex() { "$PLEX" -65 "$1_plex.asm" "$1.hex" "$1.lst"; }
 run_64tass() { 64tass --quiet --intel-hex -o "$1_tass.hex" -L "$1_tass.lst" "$1_tass.s"; }
+# pair_with_64tass NAME, pair_plex NAME_A NAME_B: interleaved runs through
+# bench/pair_time.py; the shortest wall and processor times of each, in
+# nanoseconds, into wall_a cpu_a wall_b cpu_b.
+pair_with_64tass() {
+    read -r wall_a cpu_a wall_b cpu_b < <(python3 "$HERE/pair_time.py" $RUNS \
+        "$PLEX" -65 "$1_plex.asm" "$1.hex" "$1.lst" -- \
+        64tass --quiet --intel-hex -o "$1_tass.hex" -L "$1_tass.lst" "$1_tass.s")
+}
+pair_plex() {
+    read -r wall_a cpu_a wall_b cpu_b < <(python3 "$HERE/pair_time.py" $RUNS \
+        "$PLEX" -65 "$1_plex.asm" "$1.hex" "$1.lst" -- "$PLEX" -65 "$2_plex.asm" "$2.hex" "$2.lst")
+}
 run_ca65() { ca65 -l ca65.lst -o ca65.o source_ca65.s && ld65 -C ca65.cfg -o ca65.bin ca65.o; }
 digest() { python3 "$HERE/hex_image.py" "$@"; }
 inputs="small source long macros labels"
@@ -189,14 +189,15 @@ d_ca65=$(digest ca65.bin 1000) d_plex=$(digest source.hex)
 # A run takes milliseconds: the best of fifteen at least evens out the
 # noise of a shared machine.
 saved_runs=$RUNS; [ $RUNS -lt 15 ] && RUNS=15
+declare -A plex_cpu tass_cpu
 for name in $inputs; do
-    pair_best "run_plex $name" "run_64tass $name"
-    plex_ns[$name]=$best_a tass_ns[$name]=$best_b
+    pair_with_64tass $name
+    plex_ns[$name]=$wall_a tass_ns[$name]=$wall_b plex_cpu[$name]=$cpu_a tass_cpu[$name]=$cpu_b
 done
-pair_best "run_plex macros" "run_plex macros_used"
-macro_ns=$best_a used_ns=$best_b
-pair_best "run_plex macros" "run_plex macros_flat"
-macro2_ns=$best_a flat_ns=$best_b
+pair_plex macros macros_used
+macro_ns=$wall_a used_ns=$wall_b
+pair_plex macros macros_flat
+macro2_ns=$wall_a flat_ns=$wall_b
 ca65_ns=$(best_ns run_ca65)
 RUNS=$saved_runs
 lps() { awk -v t="$1" -v n="$2" 'BEGIN { printf "%.2f", n / (t / 1e9) / 1e6 }'; }
@@ -212,7 +213,7 @@ describe() {
 for name in $inputs; do
     n=${lines_of[$name]}
     row "plex, $(describe $name), M lines/s" "$(lps ${plex_ns[$name]} $n)" \
-        "$(ratio ${tass_ns[$name]} ${plex_ns[$name]}) x 64tass ($(lps ${tass_ns[$name]} $n)); $(awk -v t=${plex_ns[$name]} -v n=$n 'BEGIN { printf "%.0f", t / n }') ns/line"
+        "$(ratio ${tass_ns[$name]} ${plex_ns[$name]}) x 64tass ($(lps ${tass_ns[$name]} $n)), processor time $(ratio ${tass_cpu[$name]} ${plex_cpu[$name]}) x; $(awk -v t=${plex_ns[$name]} -v n=$n 'BEGIN { printf "%.0f", t / n }') ns/line"
 done
 row "ca65 + ld65, 60,028 lines, M lines/s (binary)" "$(lps $ca65_ns ${lines_of[source]})" "$(ratio ${tass_ns[source]} $ca65_ns) x 64tass"
 percent() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%+.1f%%", (a / b - 1) * 100 }'; }
