@@ -320,7 +320,10 @@ static uint32_t get32(const uint8_t*& at) {
 
 // Little-endian: drive, command, parameter count (2), track, sector, sector
 // count, bytes left (2), status, write failed, transfer active, then per
-// drive the offset (4) and the direction; the rest zero.
+// drive the offset (4) and the direction; write refused; zeros up to byte
+// 32; then the bytes a write command has gathered and not yet written: the
+// drive (FF for none), the image offset (4), the count (2) and MOST_BYTES.
+static_assert(DISK_STATE_BYTES == 32 + 7 + MOST_BYTES, "disk.h's size of the state");
 void disk_state_save(uint8_t* out) {
     uint8_t* at = out;
     for (int i = 0; i < DISK_STATE_BYTES; i++) out[i] = 0;
@@ -340,11 +343,17 @@ void disk_state_save(uint8_t* out) {
         put32(at, uint32_t(image_position[drive].offset));
         *at++ = image_position[drive].last;
     }
+    *at++ = fdc.write_refused;
+    at = out + 32;
+    *at++ = pending.drive < 0 ? 0xFF : uint8_t(pending.drive);
+    put32(at, uint32_t(pending.start));
+    *at++ = uint8_t(pending.count);
+    *at++ = uint8_t(pending.count >> 8);
+    if (pending.drive >= 0) memcpy(at, pending.bytes, size_t(pending.count));
 }
 
 void disk_state_load(const uint8_t* in) {
     const uint8_t* at = in;
-    pending.drive = -1;   // the bytes a saved transfer had gathered are not in the state
     sector_cache.drive = -1;
     fdc.selected_drive = *at++ & 1;
     fdc.command = *at++;
@@ -361,10 +370,18 @@ void disk_state_load(const uint8_t* in) {
     else irq_lines &= uint8_t(~IRQ_DISK);
     for (int drive = 0; drive < 2; drive++) {
         image_position[drive].offset = long(get32(at));
-        // The stream itself is repositioned before the next access.
-        at++;
-        image_position[drive].last = DIRECTION_NONE;
+        uint8_t last = *at++;
+        image_position[drive].last = last <= DIRECTION_WRITE ? Direction(last) : DIRECTION_NONE;
     }
+    fdc.write_refused = *at++ != 0;
+    at = in + 32;
+    uint8_t drive = *at++;
+    pending.start = long(get32(at));
+    pending.count = long(at[0] | at[1] << 8);
+    at += 2;
+    // A count past the buffer cannot come from a save: nothing is pending then.
+    pending.drive = drive <= 1 && pending.count <= MOST_BYTES ? drive : -1;
+    if (pending.drive >= 0) memcpy(pending.bytes, at, size_t(pending.count));
 }
 
 static bool close_image(int drive) {

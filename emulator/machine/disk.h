@@ -36,6 +36,6 @@ uint8_t disk_register_peek(int reg);
 // The controller's registers and the images' positions for save states:
 // DISK_STATE_BYTES bytes; disk_state_load takes back what disk_state_save
 // wrote (the images themselves are bound by the caller).
-constexpr int DISK_STATE_BYTES = 32;
+constexpr int DISK_STATE_BYTES = 32 + 7 + 31 * 256;   // with a write command's gathered bytes
 void disk_state_save(uint8_t* out);
 void disk_state_load(const uint8_t* in);
