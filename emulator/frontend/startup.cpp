@@ -26,6 +26,7 @@
 #include "emulator/machine/memory.h"
 #include "emulator/monitor/debugger.h"
 #include "emulator/monitor/monitor.h"
+#include "emulator/monitor/save_state.h"
 #include "emulator/pc/console.h"
 #include "emulator/pc/host_keyboard.h"
 #include "emulator/pc/pc.h"
@@ -231,8 +232,11 @@ int emulator_session(int argc, char** argv) {
         bios_wait_key();
     }
 #if VANDOR_BUILD == 8
-    // The 0.8B build is organised around its monitor.
+    // The 0.8B build is organised around its monitor, which shows a state
+    // of --load-state already; a run takes it over at its first instruction,
+    // after the run's own set-up of the screens.
     reset_cpu();
+    if (!settings.run_mode) state_apply_staged();
     if (settings.run_mode) {
         run_fast();
         // A breakpoint stopped the run: its monitor comes, as after g.
