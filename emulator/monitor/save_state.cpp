@@ -87,6 +87,7 @@ struct MachineState {
     uint8_t eproms[EPROM_BANK_COUNT * EPROM_BANK_SIZE];
     uint8_t text_attribute;
     uint8_t vdg_mode;
+    bool vdg_css;
     bool screen80_active;
     uint8_t saved_text[4000];
     uint8_t saved_column, saved_row;
@@ -117,6 +118,7 @@ void capture(MachineState& s) {
     std::memcpy(s.eproms, eprom_banks, sizeof s.eproms);
     s.text_attribute = text_attribute;
     s.vdg_mode = vdg_mode;
+    s.vdg_css = vdg_css;
     s.screen80_active = screen80_active;
     std::memcpy(s.saved_text, saved_text_screen, sizeof s.saved_text);
     s.saved_column = saved_cursor_column;
@@ -169,7 +171,7 @@ void write_sections(Out& o, const MachineState& s) {
     o.u8(s.text_attribute);
     o.end();
     o.begin("VIDE");
-    o.u8(s.vdg_mode); o.u8(s.screen80_active);
+    o.u8(s.vdg_mode); o.u8(s.screen80_active); o.u8(s.vdg_css);
     o.block(s.saved_text, sizeof s.saved_text);
     o.u8(s.saved_column); o.u8(s.saved_row);
     o.u8(s.pc_mode); o.u8(s.pc_column); o.u8(s.pc_row);
@@ -217,7 +219,7 @@ bool read_section(int which, In& in, MachineState& s) {
         break;
     case SEC_IO: s.text_attribute = in.u8(); break;
     case SEC_VIDE:
-        s.vdg_mode = in.u8(); s.screen80_active = in.u8();
+        s.vdg_mode = in.u8(); s.screen80_active = in.u8(); s.vdg_css = in.u8();
         in.block(s.saved_text, sizeof s.saved_text);
         s.saved_column = in.u8(); s.saved_row = in.u8();
         s.pc_mode = in.u8(); s.pc_column = in.u8(); s.pc_row = in.u8();
@@ -346,6 +348,7 @@ void apply(const MachineState& s, FILE* const images[2]) {
     std::memcpy(eprom_banks, s.eproms, sizeof s.eproms);
     text_attribute = s.text_attribute;
     select_vdg_mode(s.vdg_mode);
+    vdg_css = s.vdg_css;
     screen80_active = s.screen80_active;
     std::memcpy(saved_text_screen, s.saved_text, sizeof s.saved_text);
     saved_cursor_column = s.saved_column;
