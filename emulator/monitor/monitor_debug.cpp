@@ -267,3 +267,20 @@ void monitor_symbol_argument(char letter) {
     uint16_t value;
     if (word[0] && !std::isdigit(static_cast<unsigned char>(word[0])) && symbol_value(word, &value)) m.number = value;
 }
+
+bool monitor_label_word(const char* line, int index, uint16_t* value, char* next_word, size_t next_size) {
+    if (symbols_count() == 0) return false;
+    char copy[MONITOR_LINE_CHARS + 2];
+    std::snprintf(copy, sizeof copy, "%s", line);
+    // The letter may stand right before the next word ("lfile"): word 0 is the letter alone.
+    char* at = copy + 1;
+    char* words[8];
+    int count = 0;
+    for (char* word = std::strtok(at, " \t"); word && count < 8; word = std::strtok(nullptr, " \t"))
+        words[count++] = word;
+    if (index < 1 || index > count) return false;
+    const char* word = words[index - 1];
+    if (std::isdigit(static_cast<unsigned char>(word[0])) || !symbol_value(word, value)) return false;
+    if (next_word && next_size > 0) std::snprintf(next_word, next_size, "%s", index < count ? words[index] : "");
+    return true;
+}

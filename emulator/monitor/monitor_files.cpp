@@ -9,6 +9,7 @@
 #include "dosnames/whole_file.h"
 #include "emulator/loaders/loaders.h"
 #include "emulator/machine/memory.h"
+#include "emulator/monitor/monitor_debug.h"
 #include "emulator/monitor/monitor_session.h"
 #include "emulator/pc/console.h"
 #include "emulator/pc/program_name.h"
@@ -23,6 +24,13 @@ void monitor_load() {
     // Fields stop at the first that does not fit: "l f i" leaves the
     // address as it was and the type at b, while "l f b" reads b as address B.
     int fields = std::sscanf(m.line, "%c %s %x %c", &letter, name, &m.number, &type);
+    // With symbols loaded the address may be a label ("l part.bin BUFFER").
+    uint16_t label;
+    char after[sizeof m.line] = "";
+    if (fields >= 2 && monitor_label_word(m.line, 2, &label, after, sizeof after)) {
+        m.number = label;
+        type = after[0] ? after[0] : 'b';
+    }
     if (!m.has_argument || fields < 2)
         console_puts(">> No file <<\r\n");
     else if (!dos_file_exists(name))
@@ -42,6 +50,12 @@ void monitor_write() {
     unsigned start_field = 0;
     unsigned long size_field = 0;
     int fields = std::sscanf(m.line, "%c %s %x %lx", &letter, name, &start_field, &size_field);
+    uint16_t label;
+    char after[sizeof m.line] = "";
+    if (fields >= 2 && monitor_label_word(m.line, 2, &label, after, sizeof after)) {
+        start_field = label;
+        if (std::sscanf(after, "%lx", &size_field) != 1) size_field = 0;
+    }
     // Addresses are 16 bits and the size a 32-bit signed long, as typed on DOS.
     uint16_t start = static_cast<uint16_t>(start_field);
     int32_t size = static_cast<int32_t>(static_cast<uint32_t>(size_field));

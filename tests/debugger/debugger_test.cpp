@@ -93,16 +93,18 @@ TEST_F(Debugger, DisassemblyShowsLabelsWithSymbolsAndTheMaintenanceFormatWithout
 
 TEST_F(Debugger, LabelsStandForAddressesInTheMaintenanceCommands) {
     ASSERT_TRUE(symbols_load("program.sym", nullptr, 0));
-    type_text("d COUNT\rh SHOW\rr pc LOOP\r");
+    atom_memory[0x2916] = 0x5A;
+    type_text("d COUNT\rh SHOW\rr pc LOOP\rw o.bin COUNT 1\r");
 #if VANDOR_BUILD != 8
     type_text("c\r");
 #else
     type_text("q\r");
 #endif
     maintenance_monitor();
-    EXPECT_TRUE(screen_shows("2916: 00 ")) << screen_text();
+    EXPECT_TRUE(screen_shows("2916: 5A ")) << screen_text();
     EXPECT_EQ(run_control.halt_address, 0x290F);
     EXPECT_EQ(cpu.pc, 0x2902);
+    EXPECT_EQ(read_file("o.bin"), (std::vector<uint8_t>{0x5A}));
 }
 
 TEST_F(Debugger, BreakpointByLabelStopsWithItsLine) {
