@@ -122,6 +122,8 @@ void program_load_dialog() {
         show_message_and_wait(LOAD_INDENT, "!!! Bestand kan niet worden geopend !!!");
         return;
     }
+    char name[sizeof file_name_buffer];   // the address input reuses the buffer
+    snprintf(name, sizeof name, "%s", file_name_buffer);
     console_printf("\r\n\n%sStart adres  : ", LOAD_INDENT);
     uint16_t start;
     if (!read_address(basis, start)) {
@@ -137,7 +139,7 @@ void program_load_dialog() {
     int cause = errno;
     std::fclose(file);
     if (read_failed) {
-        host_error("%s: %s\n", file_name_buffer, strerror(cause));
+        host_error("%s: %s\n", name, strerror(cause));
         show_message_and_wait(LOAD_INDENT, "!!! Bestand kan niet worden gelezen !!!");
         return;
     }

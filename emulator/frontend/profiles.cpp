@@ -110,7 +110,8 @@ ProfileKey find_key(const std::string& key) {
 }
 
 // TYPE: the file's text is typed into the Atom once it waits at its
-// prompt, as --type does.
+// prompt, as --type does; a regular file of at most 1 MB.
+constexpr size_t TYPED_MOST_BYTES = 1 << 20;
 void type_file(const char* name) {
     char resolved[4096];
     dos_resolve_name(name, resolved, sizeof resolved);
@@ -121,12 +122,14 @@ void type_file(const char* name) {
     if (file) {
         char block[4096];
         size_t got;
-        while ((got = fread(block, 1, sizeof block, file)) > 0) text.append(block, got);
-        failed = ferror(file);
+        while ((got = fread(block, 1, sizeof block, file)) > 0 && text.size() <= TYPED_MOST_BYTES)
+            text.append(block, got);
+        failed = ferror(file) || text.size() > TYPED_MOST_BYTES;
+        if (!ferror(file) && failed) errno = EFBIG;
         fclose(file);
     }
     if (failed) {
-        const char* cause = errno == EINVAL || errno == EISDIR ? "is not a regular file" : strerror(errno);
+        const char* cause = errno == EINVAL || errno == EISDIR ? "not a regular file" : strerror(errno);
         console_printf("\a*** Can't read %s: %s ***\a\r\n", name, cause);
         host_error("cannot read %s: %s\n", name, cause);
         return;

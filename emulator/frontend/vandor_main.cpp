@@ -1,5 +1,7 @@
 // The program vandor (and vandor8): this port's own "--" options, then the
 // window, or a headless run with a script or without any keyboard.
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -40,16 +42,34 @@ bool number_option(const char* word, const char* name, unsigned& value, unsigned
 
 // --type=FILE: the whole file, queued to be typed once the Atom scans its
 // keyboard.
+// A pipe or a terminal may be typed from (--type=/dev/stdin): reading a
+// stream is this option's job.  The text is held whole, at most 1 MB of it,
+// so /dev/zero ends with a message instead of taking the memory.
+constexpr size_t TYPED_MOST_BYTES = 1 << 20;
+
 bool queue_typed_file(const char* path) {
     FILE* file = fopen(path, "rb");
     if (!file) {
         fprintf(stderr, PROGRAM_NAME ": cannot read %s: %s\n", path, strerror(errno));
         return false;
     }
+    struct stat info;
+    if (fstat(fileno(file), &info) == 0 && S_ISDIR(info.st_mode)) {
+        fprintf(stderr, PROGRAM_NAME ": cannot read %s: %s\n", path, strerror(EISDIR));
+        fclose(file);
+        return false;
+    }
     std::vector<char> text;
     char block[4096];
     size_t got;
-    while ((got = fread(block, 1, sizeof block, file)) > 0) text.insert(text.end(), block, block + got);
+    while ((got = fread(block, 1, sizeof block, file)) > 0) {
+        text.insert(text.end(), block, block + got);
+        if (text.size() > TYPED_MOST_BYTES) {
+            fprintf(stderr, PROGRAM_NAME ": %s is too long to type (at most %zu bytes)\n", path, TYPED_MOST_BYTES);
+            fclose(file);
+            return false;
+        }
+    }
     const bool failed = ferror(file);
     const int error = errno;
     fclose(file);

@@ -13,6 +13,7 @@
 #include "emulator/machine/memory.h"
 #include "emulator/pc/console.h"
 #include "emulator/pc/pc.h"
+#include "emulator/pc/program_name.h"
 #include "emulator/state/input_files.h"
 #include "emulator/state/settings.h"
 
@@ -222,8 +223,10 @@ void load_key_map(const char* file_name) {
     if (!file) {
         int cause = errno;
         console_printf("\a*** Can' open keyboard definition file %s\a ***\r\n", file_name);
-        fprintf(stderr, "%s: %s\n", file_name,
-                cause == EISDIR || cause == EINVAL ? "is not a regular file" : strerror(cause));
+        if (cause == EISDIR || cause == EINVAL)
+            fprintf(stderr, PROGRAM_NAME ": %s is not a regular file\n", file_name);
+        else
+            fprintf(stderr, PROGRAM_NAME ": %s: %s\n", file_name, strerror(cause));
         return;
     }
     input_files_note_stream(file, "keyboard definition", INPUT_AT_START);

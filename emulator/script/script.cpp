@@ -5,6 +5,7 @@
 #include "emulator/script/script.h"
 
 #include <strings.h>
+#include <sys/stat.h>
 
 #include <cctype>
 #include <cerrno>
@@ -33,7 +34,10 @@
 
 namespace {
 enum ActionKind { ACT_EVENT, ACT_LETTER_SHIFT, ACT_WAIT, ACT_TEXT, ACT_ATOM, ACT_SHOT, ACT_MEM, ACT_QUIT,
-                  ACT_BREAK, ACT_CLEAR, ACT_UNTIL, ACT_REGS, ACT_SAVE_STATE, ACT_LOAD_STATE, ACT_SYMBOLS };
+                  ACT_BREAK, ACT_CLEAR, ACT_UNTIL, ACT_REGS, ACT_SAVE_STATE, ACT_LOAD_STATE, ACT_SYMBOLS, ACT_TYPE };
+// ACT_TYPE: file = the text to type (escapes resolved), number = hold,
+// length = gap; its keys are made as it is typed, so that a long line
+// costs its own length in memory and no more.
 // ACT_BREAK: number = BreakKind, file = the definition; ACT_UNTIL: number =
 // the limit, length = UntilKind, file = its argument; ACT_REGS: file, then
 // the ranges in `ranges`.
@@ -61,7 +65,11 @@ struct Script {
     uint64_t wait_until = 0;
     const Action* until = nullptr;   // the run-until being waited for
     bool finished = false;
+    size_t typed = 0;                // ACT_TYPE: characters typed so far
+    bool key_down = false;           // ACT_TYPE: the character's key is down
 };
+// A script file is read whole; no hand-made or generated script comes near.
+constexpr long SCRIPT_MOST_BYTES = 16L << 20;
 Script script;
 
 struct KeyName { const char* name; uint8_t code; bool extended; };
@@ -362,6 +370,48 @@ void write_output(const Action& action) {
     }
 }
 
+void letter_shift(uint64_t number) {
+    bool caps_lock = bios_keyboard_flags_417.load() & 0x40;
+    bool capital = number & 1;
+    if (capital != caps_lock) host_key_event(number & 2 ? 0xAA : 0x2A);
+}
+
+// One half of a typed character: its key down (with Shift as needed) and
+// the hold, or its key up and the gap.  False when the text is done.
+bool type_next(const Action& action) {
+    if (script.typed >= action.file.size()) {
+        script.typed = 0;
+        script.key_down = false;
+        return false;
+    }
+    char c = action.file[script.typed];
+    Typed key{};
+    typed_key(c, key);   // checked when the script was read
+    // A letter's Shift depends on Caps Lock when it is typed, as on a
+    // PC: with Caps Lock on (as during a run) capitals need none.
+    bool letter = isalpha(static_cast<unsigned char>(c));
+    uint64_t capital = isupper(static_cast<unsigned char>(c)) ? 1 : 0;
+    uint64_t span;
+    if (!script.key_down) {
+        if (letter) letter_shift(capital);
+        else if (key.shift) host_key_event(0x2A);
+        host_key_event(key.code);
+        span = action.number;
+        script.key_down = true;
+    } else {
+        host_key_event(key.code | 0x80);
+        if (letter) letter_shift(capital | 2);
+        else if (key.shift) host_key_event(0xAA);
+        span = action.length;
+        script.key_down = false;
+        script.typed++;
+    }
+    script.waiting = true;
+    script.wait_until = instructions_executed() + span;
+    rebudget();
+    return true;
+}
+
 // Carry out actions up to the next wait, or to the end, which quits.
 void run_actions() {
     while (script.next < script.actions.size()) {
@@ -370,17 +420,20 @@ void run_actions() {
         case ACT_EVENT:
             host_key_event(static_cast<uint8_t>(action.number));
             break;
-        case ACT_LETTER_SHIFT: {
-            bool caps_lock = bios_keyboard_flags_417.load() & 0x40;
-            bool capital = action.number & 1;
-            if (capital != caps_lock) host_key_event(action.number & 2 ? 0xAA : 0x2A);
+        case ACT_LETTER_SHIFT:
+            letter_shift(action.number);
             break;
-        }
         case ACT_WAIT:
             script.waiting = true;
             script.wait_until = instructions_executed() + action.number;
             rebudget();
             return;
+        case ACT_TYPE:
+            if (type_next(action)) {
+                script.next--;   // the same line goes on after the wait
+                return;
+            }
+            break;
         case ACT_UNTIL:
             start_until(action);
             script.until = &action;
@@ -439,6 +492,7 @@ bool parse_line(const std::string& text, int line, uint64_t& hold, uint64_t& gap
         start += 4;
         if (start < text.size()) start++;
         std::string typed = text.substr(start);
+        std::string keys;
         for (size_t i = 0; i < typed.size(); i++) {
             char c = typed[i];
             if (c == '\\' && i + 1 < typed.size() && (typed[i + 1] == 'r' || typed[i + 1] == '\\')) {
@@ -456,19 +510,9 @@ bool parse_line(const std::string& text, int line, uint64_t& hold, uint64_t& gap
                 }
                 return script_error(line, "cannot type the character ", std::string(1, c));
             }
-            // A letter's Shift depends on Caps Lock when it is typed, as on a
-            // PC: with Caps Lock on (as during a run) capitals need none.
-            bool letter = isalpha(static_cast<unsigned char>(c));
-            uint64_t capital = isupper(static_cast<unsigned char>(c)) ? 1 : 0;
-            if (letter) add(ACT_LETTER_SHIFT, line, capital);
-            else if (key.shift) add(ACT_EVENT, line, 0x2A);
-            add(ACT_EVENT, line, key.code);
-            add(ACT_WAIT, line, hold);
-            add(ACT_EVENT, line, key.code | 0x80);
-            if (letter) add(ACT_LETTER_SHIFT, line, capital | 2);
-            else if (key.shift) add(ACT_EVENT, line, 0xAA);
-            add(ACT_WAIT, line, gap);
+            keys += c;
         }
+        if (!keys.empty()) add(ACT_TYPE, line, hold, gap, keys);
         return true;
     }
     if (command == "press" || command == "release" || command == "key") {
@@ -619,6 +663,13 @@ bool load_script(const char* path) {
         return false;
     }
     input_files_note_stream(file, "script", INPUT_KEPT);
+    struct stat info;
+    if (fstat(fileno(file), &info) == 0 && info.st_size > SCRIPT_MOST_BYTES) {
+        fprintf(stderr, PROGRAM_NAME ": the script %s is too large (%lld bytes, at most %ld)\n", path,
+                static_cast<long long>(info.st_size), SCRIPT_MOST_BYTES);
+        fclose(file);
+        return false;
+    }
     uint64_t hold = DEFAULT_HOLD, gap = DEFAULT_GAP;
     std::string text;
     int line = 0;

@@ -2,10 +2,14 @@
 // inputs, files written whole replace their targets only when every byte
 // is written, and nothing it did not make is ever removed.
 #include <dirent.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
+
+#include <fstream>
 
 #include <cstdlib>
 #include <string>
@@ -237,6 +241,157 @@ TEST_F(FullFileSystem, SaveDialogOverwriteKeepsTheOldFile) {
     EXPECT_TRUE(shown);
     EXPECT_EQ(old_file(), "the old file");
     EXPECT_FALSE(temporary_left("fs"));
+}
+
+// A program for F000 that prints A-Z on the printer port and loops.
+std::string printing_program()
+{
+    std::string image(4096, '\0');
+    const std::string code = "\xA2\x41\x8E\x01\xB8\xE8\xE0\x5B\xD0\xF8\x4C\x0A\xF0";
+    image.replace(0, code.size(), code);
+    image.replace(0xF3F, 3, std::string("\x4C\x00\xF0", 3));   // FF3F, where a reset starts
+    image.replace(0xFFA, 6, std::string("\x0A\xF0\x00\xF0\x0A\xF0", 6));
+    return image;
+}
+
+// Printer output and debug file that fail are failures: the cause on
+// stderr with the file's name, and status 1; the print spooler's own
+// failure counts as the printout's.
+TEST(VandorSafety, FailedPrinterAndDebugOutputEndWithStatusOne)
+{
+    struct Case {
+        const char* words;
+        const char* lp;        // the body of a stand-in `lp` on PATH, or null
+        int status;
+        const char* message;   // empty: none
+    };
+    const Case cases[] = {
+        {"-pout.prn P", nullptr, 0, ""},
+        {"-p/dev/full P", nullptr, 1, "vandor: /dev/full: No space left on device\n"},
+        {"-d/dev/full P", nullptr, 1, "vandor: /dev/full: No space left on device\n"},
+        {"-p P", "cat > lp.out\n", 0, ""},
+        {"-p P", "exit 3\n", 1, "vandor: printer output"},
+        {"-p P", "cat > lp.out; exit 4\n", 1, "vandor: printer output: lp failed with status 4\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.words + std::string(" ") + (c.lp ? c.lp : ""));
+        std::string dir = scratch_dir();
+        put_file(dir + "/VANDOR.INI", "[P]\nADDRESS = F000\nLOADBIN = p.bin\n");
+        put_file(dir + "/p.bin", printing_program());
+        // F6 and back: the monitor shows the registers, the debug file's line.
+        put_file(dir + "/s.txt", "wait 100000\nkey F6\nwait 100000\ntype c\\r\nwait 100000\nquit\n");
+        std::string env;
+        if (c.lp) {
+            mkdir((dir + "/bin").c_str(), 0755);
+            put_file(dir + "/bin/lp", std::string("#!/bin/sh\n") + c.lp);
+            chmod((dir + "/bin/lp").c_str(), 0755);
+            env = "PATH=" + dir + "/bin:/usr/bin:/bin";
+        }
+        ProgramRun r = run_in(dir, VANDOR + " --script=s.txt " + c.words, env);
+        EXPECT_EQ(r.status, c.status) << r.out;
+        if (*c.message) {
+            EXPECT_NE(r.out.find(c.message), std::string::npos) << r.out;
+        }
+        if (c.status == 0) {
+            EXPECT_EQ(get_file(dir + (c.lp ? "/lp.out" : "/out.prn")), "ABCDEFGHIJKLMNOPQRSTUVWXYZ");
+        }
+    }
+}
+
+// What must be a regular file is refused at once when it is a directory,
+// a device or a FIFO (never read for ever, never waited on); --type reads
+// streams, its job, but no more than 1 MB.
+TEST(VandorSafety, HostileInputsEndQuicklyWithAClearError)
+{
+    struct Case {
+        const char* words;
+        const char* profiles;   // VANDOR.INI, or null for the ones made below
+        int status;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"--script=sub T", PROFILES.c_str(), 2, "vandor: the script sub is not a regular file\n"},
+        {"--script=/dev/zero T", PROFILES.c_str(), 2, "vandor: the script /dev/zero is not a regular file\n"},
+        {"--script=fifo T", PROFILES.c_str(), 2, "vandor: the script fifo is not a regular file\n"},
+        {"--script=huge.txt T", PROFILES.c_str(), 2, "vandor: the script huge.txt is too large (16777217 bytes, at most 16777216)\n"},
+        {"--script=q.txt T", nullptr, 1, "VANDOR.INI is not a regular file\n"},
+        {"--script=q.txt K", "[K]\nADDRESS = 2900\nKEYBOARD = sub\n", 0, "vandor: sub is not a regular file\n"},
+        {"--script=q.txt K", "[K]\nADDRESS = 2900\nKEYBOARD = /dev/zero\n", 0, "vandor: /dev/zero is not a regular file\n"},
+        {"--script=q.txt K", "[K]\nADDRESS = 2900\nTYPE = fifo\n", 0, "vandor: cannot read fifo: not a regular file\n"},
+        {"--type=/dev/zero --script=q.txt T", PROFILES.c_str(), 2, "vandor: /dev/zero is too long to type (at most 1048576 bytes)\n"},
+        {"--type=sub --script=q.txt T", PROFILES.c_str(), 2, "vandor: cannot read sub: Is a directory\n"},
+    };
+    for (const Case& c : cases) {
+        for (const char* ini : {"dir", "zero"}) {
+            if (c.profiles && std::string(ini) == "zero") continue;
+            SCOPED_TRACE(std::string(c.words) + " " + (c.profiles ? "" : ini));
+            std::string dir = scratch_dir();
+            if (c.profiles) put_file(dir + "/VANDOR.INI", c.profiles);
+            else if (std::string(ini) == "dir") mkdir((dir + "/VANDOR.INI").c_str(), 0755);
+            else ASSERT_EQ(symlink("/dev/zero", (dir + "/VANDOR.INI").c_str()), 0);
+            put_file(dir + "/q.txt", "quit\n");
+            mkdir((dir + "/sub").c_str(), 0755);
+            ASSERT_EQ(mkfifo((dir + "/fifo").c_str(), 0600), 0);
+            if (std::string(c.words).find("huge") != std::string::npos)
+                put_file(dir + "/huge.txt", std::string(16777217, '#'));
+            ProgramRun r = run_in(dir, VANDOR + " " + c.words);
+            EXPECT_EQ(r.status, c.status) << r.out;
+            EXPECT_NE(r.out.find(c.message), std::string::npos) << r.out;
+        }
+    }
+}
+
+// A `type` line of 2 MB costs about its own length, not a gigabyte.
+TEST(VandorSafety, ALongTypeLineTakesMemoryInProportion)
+{
+    std::string dir = safety_dir();
+    put_file(dir + "/s.txt", "quit\ntype " + std::string(2 << 20, 'A') + "\n");
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (chdir(dir.c_str()) != 0) _exit(99);
+        execl(VANDOR.c_str(), "vandor", "--script=s.txt", "T", static_cast<char*>(nullptr));
+        _exit(98);
+    }
+    int status = 0;
+    struct rusage usage;
+    ASSERT_EQ(wait4(child, &status, 0, &usage), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_LT(usage.ru_maxrss, 200 * 1024) << "kilobytes";   // it took 944 MB
+}
+
+// The load dialog: a file that fails while it is read says so, and names
+// the file and the cause on stderr; a directory is refused at the open.
+TEST(LoadDialog, ReportsAReadErrorAndRefusesADirectoryAtTheOpen) {
+    struct Case {
+        const char* keys;
+        const char* message;
+        const char* cause;
+    };
+    const Case cases[] = {
+        {"/proc/self/mem\r2900\rx", "!!! Bestand kan niet worden gelezen !!!", "/proc/self/mem: Input/output error"},
+        {"sub\rx", "!!! Bestand kan niet worden geopend !!!", "sub: is not a regular file"},
+        {"/dev/zero\rx", "!!! Bestand kan niet worden geopend !!!", "/dev/zero: is not a regular file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keys);
+        enter_scratch_directory();
+        fresh_machine();
+        mkdir("sub", 0755);
+        type_text(c.keys);
+        testing::internal::CaptureStderr();
+        program_load_dialog();
+        std::string said = testing::internal::GetCapturedStderr();
+        bool shown = false, address_asked = false;
+        for (const std::string& row : screen_rows(1, 25)) {
+            shown = shown || row.find(c.message) != std::string::npos;
+            address_asked = address_asked || row.find("Start adres") != std::string::npos;
+        }
+        EXPECT_TRUE(shown) << ::testing::PrintToString(screen_rows(1, 25));
+        EXPECT_EQ(address_asked, std::string(c.keys).find("2900") != std::string::npos);
+        EXPECT_NE(said.find(c.cause), std::string::npos) << said;
+    }
 }
 
 }  // namespace
