@@ -3,6 +3,7 @@
 // Exit status: 0 chosen, 1 no files found, 2 Esc, 3 could not start, 4 the
 // answer could not be written.
 #include <climits>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -43,8 +44,10 @@ int main(int argc, char** argv) {
   }
   // A script must not take a choice that never reached it (a full disk) for
   // one made.
+  errno = 0;
   if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-    std::fprintf(stderr, "filepick: the answer could not be written\n");
+    std::fprintf(stderr, "filepick: the answer could not be written to the standard output: %s\n",
+                 std::strerror(errno ? errno : EIO));
     return 4;
   }
   return status;

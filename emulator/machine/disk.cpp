@@ -11,6 +11,7 @@
 #include <mutex>
 
 #include "emulator/machine/machine.h"
+#include "emulator/pc/program_name.h"
 #include "emulator/state/input_files.h"
 
 DiskDrive disk_drives[2];
@@ -90,11 +91,19 @@ static std::mutex image_lock;
 static FILE* selected_image() { return disk_drives[fdc.selected_drive].image; }
 static bool selected_read_only() { return disk_drives[fdc.selected_drive].read_only; }
 
+// The Atom sees a failed write as the write fault result; the user sees
+// the file and the cause on stderr.
+static void report_write_failure(int drive, int cause) {
+    const char* name = disk_drives[drive].path[0] ? disk_drives[drive].path : "disk image";
+    fprintf(stderr, PROGRAM_NAME ": %s: %s (drive %d: write fault)\n", name, strerror(cause), drive);
+}
+
 static bool write_all(int descriptor, const uint8_t* bytes, long count, long offset) {
     std::lock_guard<std::mutex> hold(image_lock);
     while (count > 0) {
         ssize_t done = pwrite(descriptor, bytes, size_t(count), off_t(offset));
         if (done < 0 && errno == EINTR) continue;
+        if (done == 0) errno = ENOSPC;
         if (done <= 0) return false;
         bytes += done;
         count -= long(done);
@@ -111,7 +120,10 @@ static void commit_pending() {
     FILE* image = disk_drives[drive].image;
     if (sector_cache.drive == drive) sector_cache.drive = -1;
     if (pending.count == 0 || !image) return;
-    if (!write_all(fileno(image), pending.bytes, pending.count, pending.start)) fdc.write_failed = true;
+    if (!write_all(fileno(image), pending.bytes, pending.count, pending.start)) {
+        fdc.write_failed = true;
+        report_write_failure(drive, errno);
+    }
 }
 
 static void drop_pending(int drive) {
@@ -138,7 +150,10 @@ static void format_track() {
     static uint8_t fill[0x10000];
     if (fill[0] != 0xE5) memset(fill, 0xE5, sizeof fill);
     sector_cache.drive = -1;
-    if (!write_all(fileno(image), fill, fdc.bytes_left, at.offset)) fdc.write_failed = true;
+    if (!write_all(fileno(image), fill, fdc.bytes_left, at.offset)) {
+        fdc.write_failed = true;
+        report_write_failure(fdc.selected_drive, errno);
+    }
     at.offset += fdc.bytes_left;
 }
 

@@ -191,7 +191,7 @@ TEST_F(FilepickTerminal, AnAnswerThatCannotBeWrittenIsNoChoice) {
   wait_for_list();
   tmux("send-keys -t pick Enter");
   EXPECT_EQ(wait_for_exit(), 4);
-  EXPECT_EQ(read_file(directory / "err.txt"), "filepick: the answer could not be written\n");
+  EXPECT_EQ(read_file(directory / "err.txt"), "filepick: the answer could not be written to the standard output: No space left on device\n");
 }
 
 TEST_F(FilepickTerminal, InterruptGivesTheTerminalBack) {
