@@ -14,6 +14,7 @@
 #include "emulator/machine/disk.h"
 #include "emulator/machine/memory.h"
 #include "emulator/pc/console.h"
+#include "emulator/state/input_files.h"
 
 namespace {
 
@@ -101,6 +102,17 @@ void disk_image_dialog() {
     FILE* image = nullptr;
     bool read_only = false;
     if (length > 0) {
+        char resolved[4096];
+        dos_resolve_name(file_name_buffer, resolved, sizeof resolved);
+        if (const char* role = input_files_other_role(resolved)) {
+            // VANDOR.INI, the script or the printer output as a disk would be destroyed.
+            host_error("%s is also the %s, not used as a disk\n", file_name_buffer, role);
+            console_printf("\r\n\n%s*** Disk kan niet geopend worden ***", INDENT);
+            wait_for_key();
+            bind_disk_image(drive, nullptr);
+            write_byte(0x00EE, read_byte(0x00EE) & 0x7F);
+            return;
+        }
         image = dos_fopen(file_name_buffer, "r+b");
         if (!image && name_taken(file_name_buffer)) {
             // It is there but will not open for writing: creating it afresh

@@ -17,6 +17,7 @@
 #include "emulator/loaders/loaders.h"
 #include "emulator/machine/disk.h"
 #include "emulator/pc/program_name.h"
+#include "emulator/state/input_files.h"
 
 DiskOptions disk_options;
 
@@ -36,6 +37,16 @@ bool disk_attach(int drive, const char* name, bool read_only) {
         errno = stat(resolved, &info) == 0 && S_ISDIR(info.st_mode) ? EISDIR : ENOENT;
         set_load_error(name, nullptr);
         return false;
+    }
+    // A disk written over VANDOR.INI, the script or the printer output
+    // would destroy it: such a file is only ever read as a disk.
+    if (!read_only) {
+        char resolved[4096];
+        dos_resolve_name(name, resolved, sizeof resolved);
+        if (const char* role = input_files_other_role(resolved)) {
+            host_error("%s is also the %s: drive %d is read-only\n", name, role, drive);
+            read_only = true;
+        }
     }
     FILE* image = read_only ? nullptr : dos_fopen(name, "r+b");
     if (!image && !read_only) {

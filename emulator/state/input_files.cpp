@@ -87,4 +87,10 @@ bool input_files_conflict(const char* name, const char* path, const char* output
     return true;
 }
 
+const char* input_files_other_role(const char* path) {
+    const InputFile* input = find(path, false);
+    if (!input || strncmp(input->role, "disk image", 10) == 0) return nullptr;
+    return input->role;
+}
+
 void input_files_reset() { input_count = 0; }

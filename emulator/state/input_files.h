@@ -23,4 +23,8 @@ const char* input_files_role(const char* path, bool at_start);
 // or "... is the OUTPUT and also the printer output, not written over".
 bool input_files_conflict(const char* name, const char* path, const char* output_role, bool at_start, char* text,
                           size_t size);
+// For a disk image to be written: the role of the file PATH is when it is
+// one the run keeps for something else (VANDOR.INI, the script, the printer
+// output, the debug file), or null.  Disk images themselves do not count.
+const char* input_files_other_role(const char* path);
 void input_files_reset();

@@ -17,6 +17,7 @@
 
 #include "emulator/cpu/cpu.h"
 #include "emulator/frontend/menus.h"
+#include "emulator/machine/disk.h"
 #include "emulator/machine/memory.h"
 #include "emulator/monitor/monitor.h"
 #include "emulator/pc/host_keyboard.h"
@@ -392,6 +393,27 @@ TEST(LoadDialog, ReportsAReadErrorAndRefusesADirectoryAtTheOpen) {
         EXPECT_EQ(address_asked, std::string(c.keys).find("2900") != std::string::npos);
         EXPECT_NE(said.find(c.cause), std::string::npos) << said;
     }
+}
+
+// The F2 dialog never binds for writing a file the run keeps for something
+// else: the Atom's disk writes would destroy VANDOR.INI or the script.
+TEST(DiskDialog, RefusesAFileTheRunKeepsForSomethingElse) {
+    enter_scratch_directory();
+    fresh_machine();
+    input_files_reset();
+    write_file("x.ini", std::vector<uint8_t>(2560, 0x41));
+    input_files_note("x.ini", "profiles file", INPUT_KEPT);
+    type_text("0x.ini\rx");
+    testing::internal::CaptureStderr();
+    disk_image_dialog();
+    std::string said = testing::internal::GetCapturedStderr();
+    input_files_reset();
+    EXPECT_EQ(disk_drives[0].image, nullptr);
+    EXPECT_NE(said.find("x.ini is also the profiles file, not used as a disk"), std::string::npos) << said;
+    bool shown = false;
+    for (const std::string& row : screen_rows(1, 25)) shown = shown || row.find("*** Disk kan niet geopend worden ***") != std::string::npos;
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(read_file("x.ini"), std::vector<uint8_t>(2560, 0x41));
 }
 
 }  // namespace
