@@ -9,13 +9,18 @@ JOBS       ?= $(shell nproc)
 
 PACKAGES = cmake g++ make pkg-config libsdl2-dev libpng-dev libncurses-dev kbd console-setup-linux \
            libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev xvfb xauth tmux \
-           console-data xdotool x11-apps xclip clang libclang-rt-14-dev
+           console-data xdotool x11-apps xclip clang libclang-rt-14-dev dpkg-dev file
 
 # Only `make bench` needs these: the peers it measures against (cc65's sim65
 # and ca65, 64tass), GNU time for resident memory, python3 for the generator.
 BENCH_PACKAGES = cc65 64tass time python3
 
-.PHONY: all run test test-sanitize fuzz deps bench-deps build run-build bench clean
+PREFIX  ?= /usr/local
+DESTDIR ?=
+# What an installation and the package hold (the tests are not built for them).
+PROGRAMS = vandor vandor8 plex filepick bootrom
+
+.PHONY: all run test test-sanitize fuzz deps bench-deps build run-build programs install deb bench clean
 
 all: build
 
@@ -44,6 +49,17 @@ run-build: deps $(BUILD)/CMakeCache.txt
 
 run: run-build
 	cd $(CURDIR) && $(BUILD)/bin/vandor
+
+programs: deps $(BUILD)/CMakeCache.txt
+	cmake --build $(BUILD) -j $(JOBS) $(addprefix --target ,$(PROGRAMS))
+
+# make install PREFIX=/usr/local DESTDIR=/staging (both optional).
+install: programs
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+
+# build/vandor.deb, installed under /usr.
+deb: programs
+	cd $(BUILD) && cpack -G DEB
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)

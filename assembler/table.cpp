@@ -112,7 +112,8 @@ void free_rows()
 }
 
 // The table directory installed with the program: build/bin/plex finds
-// build/../tables, that is ../../tables from the executable.
+// build/../tables, that is ../../tables from the executable; an installed
+// plex finds its share/vandor/tables.
 bool installed_table_path(const char* file, char* out, size_t size)
 {
     char exe[PATH_MAX];
@@ -127,6 +128,12 @@ bool installed_table_path(const char* file, char* out, size_t size)
             char real[PATH_MAX];
             if (realpath(out, real)) snprintf(out, size, "%s", real);
             if (access(out, R_OK) == 0) return true;
+#ifdef PLEX_TABLES_FROM_BIN
+            // Installed: bin/plex finds share/vandor/tables.
+            snprintf(out, size, "%s/" PLEX_TABLES_FROM_BIN "/%s", exe, file);
+            if (realpath(out, real)) snprintf(out, size, "%s", real);
+            if (access(out, R_OK) == 0) return true;
+#endif
         }
     }
 #ifdef PLEX_TABLES_DIR

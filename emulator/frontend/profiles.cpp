@@ -3,8 +3,12 @@
 // the command line.
 #include "emulator/frontend/profiles.h"
 
+#include <unistd.h>
+
 #include <cctype>
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -85,22 +89,78 @@ std::string upper(const std::string& text) {
     return result;
 }
 
-// VANDOR.INI as read by every lookup: it is the profiles file for the whole
+// Where the profiles file of this lookup was found: empty for the current
+// directory's, else the directory of the file (ending in '/'), against which
+// the file's relative names are taken.
+std::string profiles_directory;
+std::string profiles_name = PROFILES_FILE;
+
+// The user's file: $XDG_CONFIG_HOME/vandor/VANDOR.INI, ~/.config without it
+// (a relative XDG_CONFIG_HOME is ignored, as the XDG rules say).
+std::string user_profiles_directory() {
+    const char* config = getenv("XDG_CONFIG_HOME");
+    if (config && config[0] == '/') return std::string(config) + "/vandor/";
+    const char* home = getenv("HOME");
+    if (home && home[0] == '/') return std::string(home) + "/.config/vandor/";
+    return "";
+}
+
+// The installed system file, found from the program's own place so that
+// an installed tree may be moved (VANDOR_DATA_FROM_BIN is set by the build).
+std::string system_profiles_directory() {
+#ifdef VANDOR_DATA_FROM_BIN
+    char program[PATH_MAX];
+    const ssize_t length = readlink("/proc/self/exe", program, sizeof program - 1);
+    if (length <= 0) return "";
+    std::string path(program, size_t(length));
+    return path.substr(0, path.rfind('/') + 1) + VANDOR_DATA_FROM_BIN "/";
+#else
+    return "";
+#endif
+}
+
+FILE* open_candidate(const std::string& path, bool report, const std::string& shown) {
+    FILE* file = regular_fopen(path.c_str(), "rb");
+    if (!file) {
+        int cause = errno;
+        if (report && (cause == EINVAL || cause == EISDIR)) fatal_error(1, "\n%s is not a regular file\n\n", shown.c_str());
+        if (report && cause != ENOENT) fatal_error(1, "\nCan't read %s: %s\n\n", shown.c_str(), strerror(cause));
+        errno = cause;
+    }
+    return file;
+}
+
+// VANDOR.INI as read by every lookup: the current directory's, else the
+// user's, else the installed one.  It is the profiles file for the whole
 // run, and only a regular file (a directory or /dev/zero is refused).  Null
 // with errno ENOENT when there is none, which lookups take as no label.
 FILE* open_profiles(bool report) {
     char resolved[4096];
     dos_resolve_name(PROFILES_FILE, resolved, sizeof resolved);
-    FILE* file = regular_fopen(resolved, "rb");
+    profiles_directory.clear();
+    profiles_name = PROFILES_FILE;
+    FILE* file = open_candidate(resolved, report, PROFILES_FILE);
+    for (const std::string& directory : {user_profiles_directory(), system_profiles_directory()}) {
+        if (file || errno != ENOENT || directory.empty()) break;
+        profiles_name = directory + PROFILES_FILE;
+        file = open_candidate(profiles_name, report, profiles_name);
+        if (file) profiles_directory = directory;
+    }
     if (!file) {
         int cause = errno;
-        if (report && (cause == EINVAL || cause == EISDIR)) fatal_error(1, "\n%s is not a regular file\n\n", PROFILES_FILE);
-        if (report && cause != ENOENT) fatal_error(1, "\nCan't read %s: %s\n\n", PROFILES_FILE, strerror(cause));
+        profiles_name = PROFILES_FILE;
         errno = cause;
         return nullptr;
     }
     input_files_note_stream(file, "profiles file", INPUT_KEPT);
     return file;
+}
+
+// A file named in a profiles file outside the current directory is taken
+// relative to that file; absolute names (also DOS's "\...") stay as written.
+std::string profile_file_name(const std::string& name) {
+    if (profiles_directory.empty() || name.empty() || name[0] == '/' || name[0] == '\\') return name;
+    return profiles_directory + name;
 }
 
 ProfileKey find_key(const std::string& key) {
@@ -152,21 +212,21 @@ void carry_out(ProfileKey key, const std::string& value, ProfileState& state) {
     case KEY_LOADBIN:
         // A missing image loads nothing and says so only with -m: the
         // default profiles name the Atom's ROMs, which a new tree lacks.
-        if (!load_binary(value.c_str(), state.load_address) && !load_error_missing) host_error("%s\n", load_error);
+        if (!load_binary(profile_file_name(value).c_str(), state.load_address) && !load_error_missing) host_error("%s\n", load_error);
         break;
     case KEY_LOADHEX:
-        if (!load_intel_hex(value.c_str())) host_error("%s\n", load_error);
+        if (!load_intel_hex(profile_file_name(value).c_str())) host_error("%s\n", load_error);
         break;
     case KEY_LOADATM:
     case KEY_RUNATM:
-        if (!autostart_add(value.c_str(), key == KEY_RUNATM || autostart.run_option)) host_error("%s\n", load_error);
+        if (!autostart_add(profile_file_name(value).c_str(), key == KEY_RUNATM || autostart.run_option)) host_error("%s\n", load_error);
         break;
     case KEY_DISK0:
     case KEY_DISK1:
     case KEY_DISK0RO:
     case KEY_DISK1RO: {
         int drive = key == KEY_DISK1 || key == KEY_DISK1RO;
-        if (!disk_attach(drive, value.c_str(), key == KEY_DISK0RO || key == KEY_DISK1RO)) {
+        if (!disk_attach(drive, profile_file_name(value).c_str(), key == KEY_DISK0RO || key == KEY_DISK1RO)) {
             console_printf("\a*** %s ***\a\r\n", load_error);
             host_error("%s\n", load_error);
         }
@@ -174,26 +234,28 @@ void carry_out(ProfileKey key, const std::string& value, ProfileState& state) {
     }
     case KEY_MMC:
     case KEY_MMCCONFIG:
-        if (!(key == KEY_MMC ? card_folder_set(value.c_str()) : card_folder_config(value.c_str()))) {
+        if (!(key == KEY_MMC ? card_folder_set(profile_file_name(value).c_str()) : card_folder_config(value.c_str()))) {
             console_printf("\a*** %s ***\a\r\n", load_error);
             host_error("%s\n", load_error);
         }
         break;
     case KEY_KEYBOARD:
-        load_key_map(value.c_str());
+        load_key_map(profile_file_name(value).c_str());
         break;
     case KEY_TYPE:
-        type_file(value.c_str());
+        type_file(profile_file_name(value).c_str());
         break;
-    case KEY_PRINTER:
-        if (value.size() >= sizeof settings.printer_name) {
+    case KEY_PRINTER: {
+        const std::string printer = value.empty() ? value : profile_file_name(value);
+        if (printer.size() >= sizeof settings.printer_name) {
             start_warning("Printer name too long (max %d characters): %s\n",
-                         static_cast<int>(sizeof settings.printer_name) - 1, value.c_str());
+                         static_cast<int>(sizeof settings.printer_name) - 1, printer.c_str());
             break;
         }
         settings.printer_enabled = 1;
-        snprintf(settings.printer_name, sizeof settings.printer_name, "%s", value.c_str());
+        snprintf(settings.printer_name, sizeof settings.printer_name, "%s", printer.c_str());
         break;
+    }
     case KEY_ROM:
         state.load_address = 0xA000;
         if (sscanf(value.c_str(), "%d", &decimal) == 1) state.bank = static_cast<uint16_t>(decimal);
@@ -212,7 +274,7 @@ void carry_out(ProfileKey key, const std::string& value, ProfileState& state) {
     }
     case KEY_SYMBOLS: {
         char error[300];
-        if (!symbols_load(value.c_str(), error, sizeof error)) start_warning("Symbols not loaded: %s\n", error);
+        if (!symbols_load(profile_file_name(value).c_str(), error, sizeof error)) start_warning("Symbols not loaded: %s\n", error);
         break;
     }
     case KEY_MACHINE:   // settled before anything is loaded: profile_machine_model

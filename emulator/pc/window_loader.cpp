@@ -1,6 +1,7 @@
 // Loads the window module (window.cpp and the SDL files it is built from)
 // when a window opens.  Leaves out any search path: the module is the one
-// built with this program, in the same directory.  Linking SDL2 into the
+// built with this program, in the same directory in the build tree and in
+// lib/vandor once installed.  Linking SDL2 into the
 // program itself would load it and some fifty libraries on every start.
 #include <dlfcn.h>
 #include <unistd.h>
@@ -17,7 +18,13 @@ static std::string module_path() {
     const ssize_t length = readlink("/proc/self/exe", program, sizeof program - 1);
     if (length <= 0) return PROGRAM_NAME "-window.so";
     std::string path(program, size_t(length));
-    return path.substr(0, path.rfind('/') + 1) + PROGRAM_NAME "-window.so";
+    const std::string directory = path.substr(0, path.rfind('/') + 1);
+    const std::string beside = directory + PROGRAM_NAME "-window.so";
+#ifdef VANDOR_MODULE_FROM_BIN
+    const std::string installed = directory + VANDOR_MODULE_FROM_BIN "/" PROGRAM_NAME "-window.so";
+    if (access(beside.c_str(), F_OK) != 0 && access(installed.c_str(), F_OK) == 0) return installed;
+#endif
+    return beside;
 }
 
 int window_run(int argc, char** argv, int scale, bool full_screen) {

@@ -1,5 +1,8 @@
 // Labelled profiles of VANDOR.INI: finding the section, the key lines and
 // their effects, and the ends of the program when file or label is missing.
+#include <sys/stat.h>
+
+#include <cstdlib>
 #include <string>
 
 #include "emulator/frontend/profiles.h"
@@ -114,7 +117,53 @@ TEST_F(ProfileTest, DosNamedProfilesFileAndBackslashPaths) {
                              "*** Can' open keyboard definition file sub\\none.kbd ***|");
 }
 
+// The current directory's file first, then $XDG_CONFIG_HOME/vandor (or
+// ~/.config/vandor); names in a file found outside the current directory
+// are relative to that file, absolute ones stay as written.
+TEST_F(ProfileTest, UserFileAfterTheCurrentDirectory) {
+    const std::string saved_home = getenv("HOME") ? getenv("HOME") : "";
+    const char* saved_xdg = getenv("XDG_CONFIG_HOME");
+    const std::string saved_config = saved_xdg ? saved_xdg : "";
+    ASSERT_EQ(mkdir("home", 0755), 0);
+    ASSERT_EQ(mkdir("home/.config", 0755), 0);
+    ASSERT_EQ(mkdir("home/.config/vandor", 0755), 0);
+    ASSERT_EQ(mkdir("xdg", 0755), 0);
+    ASSERT_EQ(mkdir("xdg/vandor", 0755), 0);
+    write_file("one.bin", "\x11");
+    write_file("home/.config/vandor/one.bin", "\x22");
+    write_file("xdg/vandor/one.bin", "\x33");
+    write_file("home/.config/vandor/VANDOR.INI", "[VANDOR9]\nADDRESS=2900\nLOADBIN=one.bin\n");
+    write_file("xdg/vandor/VANDOR.INI", "[VANDOR9]\nADDRESS=2900\nLOADBIN=one.bin\nADDRESS=2A00\nLOADBIN=" +
+                                            directory + "/one.bin\n");
+    setenv("HOME", (directory + "/home").c_str(), 1);
+    struct Case { const char* what; const char* xdg; uint8_t at_2900, at_2a00; };
+    const Case cases[] = {
+        {"XDG_CONFIG_HOME/vandor, relative names beside it, absolute as written", "xdg", 0x33, 0x11},
+        {"a relative XDG_CONFIG_HOME is ignored: ~/.config/vandor", "relative", 0x22, 0x00},
+        {"unset: ~/.config/vandor", nullptr, 0x22, 0x00},
+    };
+    for (const Case& c : cases) {
+        fresh();
+        if (!c.xdg) unsetenv("XDG_CONFIG_HOME");
+        else if (std::string(c.xdg) == "relative") setenv("XDG_CONFIG_HOME", "xdg", 1);
+        else setenv("XDG_CONFIG_HOME", (directory + "/" + c.xdg).c_str(), 1);
+        EXPECT_EQ(load_profile("VANDOR9"), 1) << c.what;
+        EXPECT_EQ(atom_memory[0x2900], c.at_2900) << c.what;
+        EXPECT_EQ(atom_memory[0x2A00], c.at_2a00) << c.what;
+    }
+    // The current directory's file wins, and its names stay relative to it.
+    fresh();
+    write_file("VANDOR.INI", "[VANDOR9]\nADDRESS=2900\nLOADBIN=one.bin\n");
+    EXPECT_EQ(load_profile("VANDOR9"), 1);
+    EXPECT_EQ(atom_memory[0x2900], 0x11);
+    setenv("HOME", saved_home.c_str(), 1);
+    if (saved_xdg) setenv("XDG_CONFIG_HOME", saved_config.c_str(), 1);
+    else unsetenv("XDG_CONFIG_HOME");
+}
+
 TEST_F(ProfileTest, MissingFileOrLabelEndsTheProgram) {
+    // Nor a user's file to fall back on.
+    setenv("XDG_CONFIG_HOME", (directory + "/none").c_str(), 1);
     EXPECT_EXIT(load_profile("VANDOR9"), ::testing::ExitedWithCode(1), "\nCan't open VANDOR.INI\n");
     write_file("VANDOR.INI", "[VANDOR90]\nADDRESS=2900\n");
     EXPECT_EXIT(load_profile("vandor9"), ::testing::ExitedWithCode(1), "Label \\[VANDOR9\\] not found\n");
