@@ -1,49 +1,110 @@
 // The addressing modes and operations of the instruction set, and the
 // dispatch of one opcode, as inline code on the registers passed in:
-// core_execute.cpp builds execute_instruction from it on `cpu`, and the run
-// loops inline it on a local copy of the registers that the compiler can
-// keep in host registers.
+// core_execute.cpp builds execute_instruction from it, and the run loops
+// inline it on a local copy of the registers that the compiler can keep in
+// host registers.
 // The order of read_byte/write_byte calls is behaviour (I/O reads have side
 // effects), so every multi-access expression below is sequenced explicitly.
+//
+// The bodies take the registers as `auto& cpu`; the type says the machine
+// model.  CoreRegisters<MACHINE_ATOM> runs the chips as they are (cycle
+// extras, B and bit 5, the chips' decimal mode, the JMP (abs) page wrap on
+// the NMOS part); CoreRegisters<MACHINE_CLASSIC> and the process-wide
+// CpuState run the classic model.
 #pragma once
+#include <type_traits>
+
+#include "emulator/cpu/core_cycles.h"
+#include "emulator/cpu/core_decimal.h"
 #include "emulator/cpu/cpu.h"
 #include "emulator/cpu/opcode_table.h"
 #include "emulator/cpu/run_loop.h"
+#include "emulator/machine/machine_model.h"
 #include "emulator/machine/memory.h"
 
 // Operand fetches and address arithmetic are forced inline: in the big
 // dispatch switch the compiler would otherwise keep them as calls.
 #define CORE_INLINE [[gnu::always_inline]] static inline
 
+// The registers as execute_instruction and the run loops hold them, with
+// the cycle count at the start of the instruction plus what the body adds.
+template <MachineModel MODEL>
+struct CoreRegisters {
+    uint16_t pc;
+    uint8_t sp, a, x, y, p;
+    uint64_t cycles;
+};
+
+template <typename Registers>
+inline constexpr bool chip_exact = std::is_same_v<std::remove_cvref_t<Registers>, CoreRegisters<MACHINE_ATOM>>;
+#define CHIP_EXACT(cpu) chip_exact<decltype(cpu)>
+
+// The atom model's extra cycles; nothing in the classic model.
+template <typename Registers>
+CORE_INLINE void add_cycles(Registers& cpu, unsigned count)
+{
+    if constexpr (chip_exact<Registers>)
+        cpu.cycles += count;
+    else
+        (void)cpu, (void)count;
+}
+
+// The process-wide record runs whichever model is chosen (the run loop's
+// out-of-line work takes the disk interrupt on it).
+template <typename Registers>
+CORE_INLINE bool atom_flags(const Registers&)
+{
+    if constexpr (chip_exact<Registers>)
+        return true;
+    else if constexpr (std::is_same_v<std::remove_cvref_t<Registers>, CpuState>)
+        return machine_model == MACHINE_ATOM;
+    else
+        return false;
+}
+
 // The stack and the interrupt entry on the registers in hand; push_byte,
 // pull_byte and enter_interrupt are these on the process-wide record.
-CORE_INLINE void stack_push(CpuState& cpu, uint8_t value)
+CORE_INLINE void stack_push(auto& cpu, uint8_t value)
 {
     stack_write(cpu.sp, value);
     cpu.sp--;
 }
 
-CORE_INLINE uint8_t stack_pull(CpuState& cpu)
+CORE_INLINE uint8_t stack_pull(auto& cpu)
 {
     cpu.sp++;
     return stack_read(cpu.sp);
 }
 
-// P goes on the stack as it is: B is a real bit here and the interrupt
-// neither sets nor clears it.  D is left alone too.
-static inline void take_interrupt(CpuState& cpu, uint16_t vector)
+// Classic: P goes on the stack as it is (B is a real bit there and the
+// interrupt neither sets nor clears it) and D is left alone.  The chips
+// push bit 5 set and B clear; the 65C02 also clears D.  The entry's own
+// cycles are the caller's: BRK counts them in its opcode.
+static inline void take_interrupt(auto& cpu, uint16_t vector)
 {
+    bool atom = atom_flags(cpu);
     stack_push(cpu, cpu.pc >> 8);
     stack_push(cpu, cpu.pc & 0xFF);
-    stack_push(cpu, cpu.p);
+    stack_push(cpu, atom ? uint8_t((cpu.p | FLAG_5) & ~FLAG_B) : cpu.p);
     uint8_t low = read_byte(vector);
     uint8_t high = read_byte(vector + 1);
     cpu.pc = low | high << 8;
     cpu.p |= FLAG_I;
+#if VANDOR_BUILD != 8
+    if (atom)
+        cpu.p &= ~FLAG_D;
+#endif
+}
+
+// An IRQ or NMI from outside: the entry and, in the atom model, its cycles.
+static inline void interrupt_entry(auto& cpu, uint16_t vector)
+{
+    take_interrupt(cpu, vector);
+    add_cycles(cpu, INTERRUPT_CYCLES);
 }
 
 // Field by field, so that the compiler keeps each register on its own.
-CORE_INLINE void copy_registers(CpuState& to, const CpuState& from)
+CORE_INLINE void copy_registers(auto& to, const auto& from)
 {
     to.pc = from.pc;
     to.sp = from.sp;
@@ -54,19 +115,19 @@ CORE_INLINE void copy_registers(CpuState& to, const CpuState& from)
 }
 
 // The report reads the registers from the process-wide record.
-static inline void invalid_opcode(CpuState& cpu)
+static inline void invalid_opcode(auto& cpu)
 {
     copy_registers(::cpu, cpu);
     report_invalid_opcode();
     copy_registers(cpu, ::cpu);
 }
 
-CORE_INLINE uint8_t fetch(CpuState& cpu)
+CORE_INLINE uint8_t fetch(auto& cpu)
 {
     return read_byte(cpu.pc++);
 }
 
-CORE_INLINE uint16_t fetch_word(CpuState& cpu)
+CORE_INLINE uint16_t fetch_word(auto& cpu)
 {
     uint8_t low = fetch(cpu);
     uint8_t high = fetch(cpu);
@@ -89,18 +150,44 @@ CORE_INLINE uint16_t pointer(uint16_t at)
     return low | high << 8;
 }
 
-CORE_INLINE uint8_t immediate(CpuState& cpu) { return fetch(cpu); }
-CORE_INLINE uint8_t ea_zp(CpuState& cpu) { return fetch(cpu); }
-CORE_INLINE uint8_t ea_zpx(CpuState& cpu) { return uint8_t(fetch(cpu) + cpu.x); }
-CORE_INLINE uint8_t ea_zpy(CpuState& cpu) { return uint8_t(fetch(cpu) + cpu.y); }
-CORE_INLINE uint16_t ea_abs(CpuState& cpu) { return fetch_word(cpu); }
-CORE_INLINE uint16_t ea_abx(CpuState& cpu) { return uint16_t(fetch_word(cpu) + cpu.x); }
-CORE_INLINE uint16_t ea_aby(CpuState& cpu) { return uint16_t(fetch_word(cpu) + cpu.y); }
-CORE_INLINE uint16_t ea_izx(CpuState& cpu) { return zero_page_pointer(uint8_t(fetch(cpu) + cpu.x)); }
-CORE_INLINE uint16_t ea_izy(CpuState& cpu) { return uint16_t(zero_page_pointer(fetch(cpu)) + cpu.y); }
-CORE_INLINE uint16_t ea_izp(CpuState& cpu) { return zero_page_pointer(fetch(cpu)); }
-CORE_INLINE uint16_t ea_ind(CpuState& cpu) { return pointer(fetch_word(cpu)); }
-CORE_INLINE uint16_t ea_iax(CpuState& cpu) { return pointer(uint16_t(fetch_word(cpu) + cpu.x)); }
+// Indexing that carries into the next page costs the chips a cycle on reads
+// (and, on the 65C02, on the shifts and rotates of abs,X).
+CORE_INLINE uint16_t indexed(auto& cpu, uint16_t base, uint8_t index, bool timed)
+{
+    uint16_t ea = uint16_t(base + index);
+    if (timed)
+        add_cycles(cpu, ((base ^ ea) >> 8) & 1);
+    return ea;
+}
+
+CORE_INLINE uint8_t immediate(auto& cpu) { return fetch(cpu); }
+CORE_INLINE uint8_t ea_zp(auto& cpu) { return fetch(cpu); }
+CORE_INLINE uint8_t ea_zpx(auto& cpu) { return uint8_t(fetch(cpu) + cpu.x); }
+CORE_INLINE uint8_t ea_zpy(auto& cpu) { return uint8_t(fetch(cpu) + cpu.y); }
+CORE_INLINE uint16_t ea_abs(auto& cpu) { return fetch_word(cpu); }
+CORE_INLINE uint16_t ea_abx(auto& cpu) { return uint16_t(fetch_word(cpu) + cpu.x); }
+CORE_INLINE uint16_t ea_aby(auto& cpu) { return uint16_t(fetch_word(cpu) + cpu.y); }
+CORE_INLINE uint16_t ea_izx(auto& cpu) { return zero_page_pointer(uint8_t(fetch(cpu) + cpu.x)); }
+CORE_INLINE uint16_t ea_izy(auto& cpu) { return uint16_t(zero_page_pointer(fetch(cpu)) + cpu.y); }
+CORE_INLINE uint16_t ea_izp(auto& cpu) { return zero_page_pointer(fetch(cpu)); }
+CORE_INLINE uint16_t ea_abx_read(auto& cpu) { return indexed(cpu, fetch_word(cpu), cpu.x, true); }
+CORE_INLINE uint16_t ea_aby_read(auto& cpu) { return indexed(cpu, fetch_word(cpu), cpu.y, true); }
+CORE_INLINE uint16_t ea_izy_read(auto& cpu) { return indexed(cpu, zero_page_pointer(fetch(cpu)), cpu.y, true); }
+CORE_INLINE uint16_t ea_abx_shift(auto& cpu) { return indexed(cpu, fetch_word(cpu), cpu.x, VANDOR_BUILD != 8); }
+CORE_INLINE uint16_t ea_iax(auto& cpu) { return pointer(uint16_t(fetch_word(cpu) + cpu.x)); }
+
+// The NMOS part takes the high byte of a JMP (abs) pointer at xxFF from
+// xx00, not from the next page; the classic model and the 65C02 do not.
+CORE_INLINE uint16_t ea_ind(auto& cpu)
+{
+    uint16_t at = fetch_word(cpu);
+    if (VANDOR_BUILD == 8 && CHIP_EXACT(cpu)) {
+        uint8_t low = read_byte(at);
+        uint8_t high = read_byte(uint16_t((at & 0xFF00) | ((at + 1) & 0x00FF)));
+        return low | high << 8;
+    }
+    return pointer(at);
+}
 
 // A mask rather than a choice between two values, which GCC turns into a
 // conditional move and two alternatives.
@@ -133,61 +220,39 @@ static inline uint8_t nz(Registers& cpu, uint8_t value)
     return value;
 }
 
-static inline void ora(CpuState& cpu, uint8_t m) { cpu.a = nz(cpu, cpu.a | m); }
-static inline void ana(CpuState& cpu, uint8_t m) { cpu.a = nz(cpu, cpu.a & m); }
-static inline void eor(CpuState& cpu, uint8_t m) { cpu.a = nz(cpu, cpu.a ^ m); }
+static inline void ora(auto& cpu, uint8_t m) { cpu.a = nz(cpu, cpu.a | m); }
+static inline void ana(auto& cpu, uint8_t m) { cpu.a = nz(cpu, cpu.a & m); }
+static inline void eor(auto& cpu, uint8_t m) { cpu.a = nz(cpu, cpu.a ^ m); }
 
-static inline void bit(CpuState& cpu, uint8_t m)
+static inline void bit(auto& cpu, uint8_t m)
 {
     set_flag(cpu, FLAG_Z, (cpu.a & m) == 0);
     cpu.p = (cpu.p & ~(FLAG_N | FLAG_V)) | (m & (FLAG_N | FLAG_V));
 }
 
-static inline void bit_immediate(CpuState& cpu, uint8_t m)
+static inline void bit_immediate(auto& cpu, uint8_t m)
 {
     set_flag(cpu, FLAG_Z, (cpu.a & m) == 0);
 }
 
-CORE_INLINE void compare(CpuState& cpu, uint8_t r, uint8_t m)
+CORE_INLINE void compare(auto& cpu, uint8_t r, uint8_t m)
 {
     set_flag(cpu, FLAG_C, r >= m);
     nz(cpu, r - m);
 }
 
-// Decimal mode adjusts the binary sum the way the 8086's DAA does; V is
-// taken from the unadjusted sum, as in binary mode.  Decimal mode is rare:
-// it works on a copy of the registers, out of line, so that the registers
-// of the run loop never have their address taken.
-struct Accumulator {
-    uint8_t a, p;
-};
-
-[[gnu::noinline]] static Accumulator adc_decimal(Accumulator cpu, uint8_t m)
-{
-    int carry_in = cpu.p & FLAG_C;
-    int s = cpu.a + m + carry_in;
-    uint8_t low = uint8_t(s);
-    set_flag(cpu, FLAG_V, (~(cpu.a ^ m) & (cpu.a ^ low) & 0x80) != 0);
-    bool half = (cpu.a & 0x0F) + (m & 0x0F) + carry_in > 0x0F;
-    uint8_t r = low;
-    if ((low & 0x0F) > 9 || half)
-        r = uint8_t(r + 0x06);
-    if (low > 0x99 || s > 0xFF) {
-        r = uint8_t(r + 0x60);
-        cpu.p |= FLAG_C;
-    } else {
-        cpu.p &= ~FLAG_C;
-    }
-    cpu.a = nz(cpu, r);
-    return cpu;
-}
-
-CORE_INLINE void adc(CpuState& cpu, uint8_t m)
+// Decimal mode works on a copy of A and P, out of line (core_decimal.h).
+CORE_INLINE void adc(auto& cpu, uint8_t m)
 {
     if (cpu.p & FLAG_D) {
-        Accumulator result = adc_decimal({cpu.a, cpu.p}, m);
+        Accumulator result;
+        if constexpr (CHIP_EXACT(cpu))
+            result = adc_decimal_chip({cpu.a, cpu.p}, m);
+        else
+            result = adc_decimal_classic({cpu.a, cpu.p}, m);
         cpu.a = result.a;
         cpu.p = result.p;
+        add_cycles(cpu, VANDOR_BUILD != 8);
         return;
     }
     int s = cpu.a + m + (cpu.p & FLAG_C);
@@ -197,36 +262,17 @@ CORE_INLINE void adc(CpuState& cpu, uint8_t m)
     cpu.a = nz(cpu, low);
 }
 
-// Decimal mode adjusts the binary difference the way the 8086's DAS does.
-[[gnu::noinline]] static Accumulator sbc_decimal(Accumulator cpu, uint8_t m)
-{
-    int borrow_in = 1 - (cpu.p & FLAG_C);
-    int d = cpu.a - m - borrow_in;
-    uint8_t low = uint8_t(d);
-    set_flag(cpu, FLAG_V, ((cpu.a ^ m) & (cpu.a ^ low) & 0x80) != 0);
-    bool borrow = d < 0;
-    bool half_borrow = (cpu.a & 0x0F) - (m & 0x0F) - borrow_in < 0;
-    uint8_t r = low;
-    bool b = borrow;
-    if ((low & 0x0F) > 9 || half_borrow) {
-        r = uint8_t(low - 0x06);
-        b = borrow || low < 0x06;
-    }
-    if (low > 0x99 || borrow) {
-        r = uint8_t(r - 0x60);
-        b = true;
-    }
-    set_flag(cpu, FLAG_C, !b);
-    cpu.a = nz(cpu, r);
-    return cpu;
-}
-
-CORE_INLINE void sbc(CpuState& cpu, uint8_t m)
+CORE_INLINE void sbc(auto& cpu, uint8_t m)
 {
     if (cpu.p & FLAG_D) {
-        Accumulator result = sbc_decimal({cpu.a, cpu.p}, m);
+        Accumulator result;
+        if constexpr (CHIP_EXACT(cpu))
+            result = sbc_decimal_chip({cpu.a, cpu.p}, m);
+        else
+            result = sbc_decimal_classic({cpu.a, cpu.p}, m);
         cpu.a = result.a;
         cpu.p = result.p;
+        add_cycles(cpu, VANDOR_BUILD != 8);
         return;
     }
     int d = cpu.a - m - (1 - (cpu.p & FLAG_C));
@@ -236,50 +282,50 @@ CORE_INLINE void sbc(CpuState& cpu, uint8_t m)
     cpu.a = nz(cpu, low);
 }
 
-static inline uint8_t asl(CpuState& cpu, uint8_t v)
-{
+// The shifts and steps as objects, so that modify() can take one.
+inline constexpr auto asl = [](auto& cpu, uint8_t v) -> uint8_t {
     set_flag(cpu, FLAG_C, v & 0x80);
     return nz(cpu, v << 1);
-}
+};
 
-static inline uint8_t lsr(CpuState& cpu, uint8_t v)
-{
+inline constexpr auto lsr = [](auto& cpu, uint8_t v) -> uint8_t {
     set_flag(cpu, FLAG_C, v & 0x01);
     return nz(cpu, v >> 1);
-}
+};
 
-static inline uint8_t rol(CpuState& cpu, uint8_t v)
-{
+inline constexpr auto rol = [](auto& cpu, uint8_t v) -> uint8_t {
     uint8_t carry_in = cpu.p & FLAG_C;
     set_flag(cpu, FLAG_C, v & 0x80);
     return nz(cpu, v << 1 | carry_in);
-}
+};
 
-static inline uint8_t ror(CpuState& cpu, uint8_t v)
-{
+inline constexpr auto ror = [](auto& cpu, uint8_t v) -> uint8_t {
     uint8_t carry_in = cpu.p & FLAG_C;
     set_flag(cpu, FLAG_C, v & 0x01);
     return nz(cpu, v >> 1 | carry_in << 7);
-}
+};
 
-static inline uint8_t inc(CpuState& cpu, uint8_t v) { return nz(cpu, v + 1); }
-static inline uint8_t dec(CpuState& cpu, uint8_t v) { return nz(cpu, v - 1); }
+inline constexpr auto inc = [](auto& cpu, uint8_t v) -> uint8_t { return nz(cpu, v + 1); };
+inline constexpr auto dec = [](auto& cpu, uint8_t v) -> uint8_t { return nz(cpu, v - 1); };
 
-// Read-modify-write: one read, one write, nothing in between.
-static inline void modify(CpuState& cpu, uint16_t ea, uint8_t (*operation)(CpuState&, uint8_t))
+// Read-modify-write: one read, one write, nothing in between.  Returns
+// what was written, for the NMOS part's combined operations.
+static inline uint8_t modify(auto& cpu, uint16_t ea, auto operation)
 {
     uint8_t m = read_byte(ea);
-    write_byte(ea, operation(cpu, m));
+    uint8_t result = operation(cpu, m);
+    write_byte(ea, result);
+    return result;
 }
 
-static inline void tsb(CpuState& cpu, uint16_t ea)
+static inline void tsb(auto& cpu, uint16_t ea)
 {
     uint8_t m = read_byte(ea);
     set_flag(cpu, FLAG_Z, (cpu.a & m) == 0);
     write_byte(ea, m | cpu.a);
 }
 
-static inline void trb(CpuState& cpu, uint16_t ea)
+static inline void trb(auto& cpu, uint16_t ea)
 {
     uint8_t m = read_byte(ea);
     set_flag(cpu, FLAG_Z, (cpu.a & m) == 0);
@@ -298,43 +344,103 @@ static inline void smb(uint16_t ea, int bit_number)
     write_byte(ea, m | 1 << bit_number);
 }
 
+// The NMOS part's stable combined opcodes (core_undocumented.h).
+static inline void slo(auto& cpu, uint16_t ea) { ora(cpu, modify(cpu, ea, asl)); }
+static inline void rla(auto& cpu, uint16_t ea) { ana(cpu, modify(cpu, ea, rol)); }
+static inline void sre(auto& cpu, uint16_t ea) { eor(cpu, modify(cpu, ea, lsr)); }
+static inline void rra(auto& cpu, uint16_t ea) { adc(cpu, modify(cpu, ea, ror)); }
+static inline void dcp(auto& cpu, uint16_t ea) { compare(cpu, cpu.a, modify(cpu, ea, dec)); }
+static inline void isc(auto& cpu, uint16_t ea) { sbc(cpu, modify(cpu, ea, inc)); }
+static inline void lax(auto& cpu, uint8_t m) { cpu.a = cpu.x = nz(cpu, m); }
+
+static inline void anc(auto& cpu, uint8_t m)
+{
+    ana(cpu, m);
+    set_flag(cpu, FLAG_C, cpu.a & 0x80);
+}
+
+static inline void alr(auto& cpu, uint8_t m) { cpu.a = lsr(cpu, cpu.a & m); }
+
+// AND, then ROR A with C from bit 6 and V from bit 6 xor bit 5 of the
+// result; in decimal mode the digits are then adjusted as the chip does.
+static inline void arr(auto& cpu, uint8_t m)
+{
+    uint8_t t = cpu.a & m;
+    uint8_t r = uint8_t(t >> 1 | (cpu.p & FLAG_C) << 7);
+    nz(cpu, r);
+    if (!(cpu.p & FLAG_D)) {
+        set_flag(cpu, FLAG_C, r & 0x40);
+        set_flag(cpu, FLAG_V, ((r >> 6) ^ (r >> 5)) & 1);
+        cpu.a = r;
+        return;
+    }
+    set_flag(cpu, FLAG_V, (t ^ r) & 0x40);
+    if ((t & 0x0F) + (t & 0x01) > 5)
+        r = uint8_t((r & 0xF0) | ((r + 6) & 0x0F));
+    bool carry = (t & 0xF0) + (t & 0x10) > 0x50;
+    if (carry)
+        r = uint8_t(r + 0x60);
+    set_flag(cpu, FLAG_C, carry);
+    cpu.a = r;
+}
+
+static inline void sbx(auto& cpu, uint8_t m)
+{
+    uint8_t ax = cpu.a & cpu.x;
+    set_flag(cpu, FLAG_C, ax >= m);
+    cpu.x = nz(cpu, uint8_t(ax - m));
+}
+
+// A taken branch costs the chips a cycle, and one more into another page.
+CORE_INLINE void branch_cycles(auto& cpu, uint16_t from)
+{
+    add_cycles(cpu, 1 + (((from ^ cpu.pc) >> 8) & 1));
+}
+
 // The R65C02 leaves the displacement of an untaken branch unread; the NMOS
-// part reads it either way.  Both step PC over it.
-CORE_INLINE void branch(CpuState& cpu, bool taken)
+// part reads it either way.  Both step PC over it.  BBR and BBS take their
+// six cycles whichever way they go (`timed` false).
+CORE_INLINE void branch(auto& cpu, bool taken, bool timed = true)
 {
 #if VANDOR_BUILD == 8
+    (void)timed;   // the NMOS part has no BBR or BBS
     int8_t displacement = int8_t(fetch(cpu));
     if (taken) {
         // Kept a host branch rather than a conditional move: the host then
         // predicts the next opcode fetch instead of waiting for P.
         asm volatile("");
+        uint16_t from = cpu.pc;
         cpu.pc = uint16_t(cpu.pc + displacement);
+        branch_cycles(cpu, from);
     }
 #else
     if (taken) {
         int8_t displacement = int8_t(fetch(cpu));
+        uint16_t from = cpu.pc;
         cpu.pc = uint16_t(cpu.pc + displacement);
+        if (timed)
+            branch_cycles(cpu, from);
     } else {
         cpu.pc++;
     }
 #endif
 }
 
-CORE_INLINE void bbr(CpuState& cpu, int bit_number)
+CORE_INLINE void bbr(auto& cpu, int bit_number)
 {
     uint8_t m = read_byte(fetch(cpu));
-    branch(cpu, !(m >> bit_number & 1));
+    branch(cpu, !(m >> bit_number & 1), false);
 }
 
-CORE_INLINE void bbs(CpuState& cpu, int bit_number)
+CORE_INLINE void bbs(auto& cpu, int bit_number)
 {
     uint8_t m = read_byte(fetch(cpu));
-    branch(cpu, m >> bit_number & 1);
+    branch(cpu, m >> bit_number & 1, false);
 }
 
 // The high target byte is read without stepping PC, so the pushed address
 // is that of the instruction's last byte, which RTS steps over.
-static inline void jsr(CpuState& cpu)
+static inline void jsr(auto& cpu)
 {
     uint8_t low = fetch(cpu);
     uint8_t high = read_byte(cpu.pc);
@@ -343,17 +449,35 @@ static inline void jsr(CpuState& cpu)
     cpu.pc = low | high << 8;
 }
 
-static inline void rts(CpuState& cpu)
+static inline void rts(auto& cpu)
 {
     uint8_t low = stack_pull(cpu);
     uint8_t high = stack_pull(cpu);
     cpu.pc = uint16_t((low | high << 8) + 1);
 }
 
-static inline void rti(CpuState& cpu)
+// The chips have no B or bit 5 in P: PHP pushes both set, and what PLP and
+// RTI pull keeps bit 5 set and B clear.  The classic model keeps P a plain
+// byte.
+static inline void php(auto& cpu)
+{
+    stack_push(cpu, CHIP_EXACT(cpu) ? uint8_t(cpu.p | FLAG_B | FLAG_5) : cpu.p);
+}
+
+static inline uint8_t pulled_flags(auto& cpu, uint8_t value)
+{
+    return CHIP_EXACT(cpu) ? uint8_t((value | FLAG_5) & ~FLAG_B) : value;
+}
+
+static inline void plp(auto& cpu)
+{
+    cpu.p = pulled_flags(cpu, stack_pull(cpu));
+}
+
+static inline void rti(auto& cpu)
 {
     nmi_in_service = false;
-    cpu.p = stack_pull(cpu);
+    cpu.p = pulled_flags(cpu, stack_pull(cpu));
     uint8_t low = stack_pull(cpu);
     uint8_t high = stack_pull(cpu);
     cpu.pc = low | high << 8;
@@ -361,10 +485,12 @@ static inline void rti(CpuState& cpu)
 
 // With break detection the BRK stops the run instead of interrupting:
 // the R65C02 build enters the monitor by step mode, the NMOS build ends the
-// run and so returns to its monitor.
-static inline void brk(CpuState& cpu)
+// run and so returns to its monitor.  The chips push P with B and bit 5
+// set and keep neither in P; the classic model sets B in P.
+static inline void brk(auto& cpu)
 {
-    cpu.p |= FLAG_B;
+    if constexpr (!CHIP_EXACT(cpu))
+        cpu.p |= FLAG_B;
     cpu.pc++;
     if (run_control.break_detect && !run_control.continue_after_brk) {
 #if VANDOR_BUILD == 8
@@ -378,38 +504,112 @@ static inline void brk(CpuState& cpu)
     run_control.continue_after_brk = false;
     if (nmi_in_service) nmi_left_by_brk = true;
     nmi_in_service = false;
-    take_interrupt(cpu, 0xFFFE);
+    if constexpr (CHIP_EXACT(cpu)) {
+        stack_push(cpu, cpu.pc >> 8);
+        stack_push(cpu, cpu.pc & 0xFF);
+        stack_push(cpu, uint8_t(cpu.p | FLAG_B | FLAG_5));
+        uint8_t low = read_byte(0xFFFE);
+        uint8_t high = read_byte(0xFFFF);
+        cpu.pc = low | high << 8;
+        cpu.p |= FLAG_I;
+#if VANDOR_BUILD != 8
+        cpu.p &= ~FLAG_D;
+#endif
+    } else {
+        take_interrupt(cpu, 0xFFFE);
+    }
 }
 
+// Which opcodes the main list holds for this processor: build 8 has the
+// rows marked nmos, build 9 every row but the undefined (INV) ones, which
+// the classic model still reports as invalid and the atom model runs from
+// core_undefined.h.  CHIP_HAS(mode, nmos, text) keeps the text for a row
+// the chip has; CHIP_LACKS for one it has not.
+#define CORE_KEEP(...) __VA_ARGS__
+#define CORE_DROP(...)
 #if VANDOR_BUILD == 8
-// execute_instruction reaches the NMOS routine per opcode through the
-// opcode table's handler column; the run loop inlines the same bodies
-// instead (the table is constant, so both do the same), and leaves the
-// opcodes the NMOS part lacks to their handler, report_invalid_opcode.
-#define NMOS_CASE_1(op, body) case 0x##op: body; return;
-#define NMOS_CASE_0(op, body)
-CORE_INLINE void dispatch_instruction(CpuState& cpu, uint8_t opcode)
+#define CORE_NMOS_HAS_1 CORE_KEEP
+#define CORE_NMOS_HAS_0 CORE_DROP
+#define CORE_NMOS_LACKS_1 CORE_DROP
+#define CORE_NMOS_LACKS_0 CORE_KEEP
+#define CHIP_HAS(mode, nmos, ...) CORE_NMOS_HAS_##nmos(__VA_ARGS__)
+#define CHIP_LACKS(mode, nmos, ...) CORE_NMOS_LACKS_##nmos(__VA_ARGS__)
+#define CORE_UNDOCUMENTED_LIST "emulator/cpu/core_undocumented.h"
+#else
+#define CORE_CMOS_HAS_IMP CORE_KEEP
+#define CORE_CMOS_HAS_ACC CORE_KEEP
+#define CORE_CMOS_HAS_IMM CORE_KEEP
+#define CORE_CMOS_HAS_ZP CORE_KEEP
+#define CORE_CMOS_HAS_ZPX CORE_KEEP
+#define CORE_CMOS_HAS_ZPY CORE_KEEP
+#define CORE_CMOS_HAS_ABS CORE_KEEP
+#define CORE_CMOS_HAS_ABX CORE_KEEP
+#define CORE_CMOS_HAS_ABY CORE_KEEP
+#define CORE_CMOS_HAS_IZX CORE_KEEP
+#define CORE_CMOS_HAS_IZY CORE_KEEP
+#define CORE_CMOS_HAS_IZP CORE_KEEP
+#define CORE_CMOS_HAS_IND CORE_KEEP
+#define CORE_CMOS_HAS_IAX CORE_KEEP
+#define CORE_CMOS_HAS_REL CORE_KEEP
+#define CORE_CMOS_HAS_ZPR CORE_KEEP
+#define CORE_CMOS_HAS_INV CORE_DROP
+#define CHIP_HAS(mode, nmos, ...) CORE_CMOS_HAS_##mode(__VA_ARGS__)
+#define CHIP_LACKS(mode, nmos, ...) CORE_CMOS_LACKS_##mode(__VA_ARGS__)
+#define CORE_CMOS_LACKS_IMP CORE_DROP
+#define CORE_CMOS_LACKS_ACC CORE_DROP
+#define CORE_CMOS_LACKS_IMM CORE_DROP
+#define CORE_CMOS_LACKS_ZP CORE_DROP
+#define CORE_CMOS_LACKS_ZPX CORE_DROP
+#define CORE_CMOS_LACKS_ZPY CORE_DROP
+#define CORE_CMOS_LACKS_ABS CORE_DROP
+#define CORE_CMOS_LACKS_ABX CORE_DROP
+#define CORE_CMOS_LACKS_ABY CORE_DROP
+#define CORE_CMOS_LACKS_IZX CORE_DROP
+#define CORE_CMOS_LACKS_IZY CORE_DROP
+#define CORE_CMOS_LACKS_IZP CORE_DROP
+#define CORE_CMOS_LACKS_IND CORE_DROP
+#define CORE_CMOS_LACKS_IAX CORE_DROP
+#define CORE_CMOS_LACKS_REL CORE_DROP
+#define CORE_CMOS_LACKS_ZPR CORE_DROP
+#define CORE_CMOS_LACKS_INV CORE_KEEP
+#define CORE_UNDOCUMENTED_LIST "emulator/cpu/core_undefined.h"
+#endif
+
+// One opcode and its base cycles.  The classic NMOS build leaves the
+// opcodes the part lacks to their handler, report_invalid_opcode; the
+// atom model runs them from the undocumented list.
+template <MachineModel MODEL>
+CORE_INLINE void dispatch_instruction(CoreRegisters<MODEL>& cpu, uint8_t opcode)
 {
-    switch (opcode) {
-#define INSTRUCTION(op, mnemonic, mode, nmos, body) NMOS_CASE_##nmos(op, body)
+    constexpr const CycleTable& cycles = base_cycles<MODEL>;
+    if constexpr (MODEL == MACHINE_ATOM) {
+        switch (opcode) {
+#define INSTRUCTION(op, mnemonic, mode, nmos, body) \
+    CHIP_HAS(mode, nmos, case 0x##op: body; cpu.cycles += cycles.of[0x##op]; return;)
 #include "emulator/cpu/core_instructions.h"
 #undef INSTRUCTION
-    default:
+#define UNDOCUMENTED(op, mnemonic, mode, body) \
+    case 0x##op: body; cpu.cycles += cycles.of[0x##op]; return;
+#include CORE_UNDOCUMENTED_LIST
+#undef UNDOCUMENTED
+        }
+    } else {
+        switch (opcode) {
+#if VANDOR_BUILD == 8
+#define INSTRUCTION(op, mnemonic, mode, nmos, body) \
+    CHIP_HAS(mode, nmos, case 0x##op: body; cpu.cycles += cycles.of[0x##op]; return;)
+#else
+#define INSTRUCTION(op, mnemonic, mode, nmos, body) \
+    case 0x##op: body; cpu.cycles += cycles.of[0x##op]; return;
+#endif
+#include "emulator/cpu/core_instructions.h"
+#undef INSTRUCTION
+        }
+#if VANDOR_BUILD == 8
         copy_registers(::cpu, cpu);
         opcode_table[opcode].handler();
         copy_registers(cpu, ::cpu);
-        return;
-    }
-}
-#undef NMOS_CASE_1
-#undef NMOS_CASE_0
-#else
-CORE_INLINE void dispatch_instruction(CpuState& cpu, uint8_t opcode)
-{
-    switch (opcode) {
-#define INSTRUCTION(op, mnemonic, mode, nmos, body) case 0x##op: body; return;
-#include "emulator/cpu/core_instructions.h"
-#undef INSTRUCTION
-    }
-}
+        cpu.cycles += cycles.of[opcode];
 #endif
+    }
+}

@@ -1,6 +1,8 @@
-// Instruction execution: the R65C02 dispatches through one switch; the NMOS
-// 6502 runs the same bodies as one routine per opcode, reached through
-// opcode_table.  The bodies themselves are in core_dispatch.h.
+// Instruction execution one opcode at a time (the monitor's step, tools and
+// tests): the registers copied into the machine model's registers, the
+// dispatch, and back.  The NMOS build also keeps one routine per opcode,
+// reached through opcode_table's handler column.  The bodies themselves are
+// in core_dispatch.h.
 #include "emulator/cpu/core_dispatch.h"
 
 #if VANDOR_BUILD == 8
@@ -13,14 +15,21 @@
 
 #endif
 
-#if VANDOR_BUILD == 8
+template <MachineModel MODEL>
+static void execute_in(uint8_t opcode)
+{
+    CoreRegisters<MODEL> registers;
+    copy_registers(registers, cpu);
+    registers.cycles = cpu_cycles;
+    dispatch_instruction(registers, opcode);
+    copy_registers(cpu, registers);
+    cpu_cycles = registers.cycles;
+}
+
 void execute_instruction(uint8_t opcode)
 {
-    opcode_table[opcode].handler();
+    if (machine_model == MACHINE_ATOM)
+        execute_in<MACHINE_ATOM>(opcode);
+    else
+        execute_in<MACHINE_CLASSIC>(opcode);
 }
-#else
-void execute_instruction(uint8_t opcode)
-{
-    dispatch_instruction(cpu, opcode);
-}
-#endif

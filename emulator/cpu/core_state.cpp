@@ -7,6 +7,7 @@
 #include "emulator/state/run_control.h"
 
 CpuState cpu;
+uint64_t cpu_cycles;
 bool nmi_in_service;
 bool nmi_left_by_brk;
 RunControl run_control;
@@ -29,4 +30,11 @@ uint8_t pull_byte()
 void enter_interrupt(uint16_t vector)
 {
     take_interrupt(cpu, vector);
+    if (machine_model == MACHINE_ATOM)
+        cpu_cycles += INTERRUPT_CYCLES;
+}
+
+uint64_t cpu_access_cycle()
+{
+    return cpu_cycles + atom_cycles.of[run_control.current_opcode] - 1;
 }

@@ -23,9 +23,32 @@ enum : uint8_t {
     FLAG_B = 0x10, FLAG_5 = 0x20, FLAG_V = 0x40, FLAG_N = 0x80,
 };
 
+// Cycles since the program started, in both machine models: in the atom
+// model every instruction's real count (page crossings, taken branches, the
+// 65C02's extra decimal cycle, 7 for the entry of an interrupt); in the
+// classic model each opcode's base count, as pacing has always counted.
+// While an instruction runs, cpu_cycles is the cycle of its opcode fetch,
+// its first cycle; it steps by the instruction's count when the instruction
+// is done.  A device reading it from read_byte or write_byte therefore sees
+// the start of the instruction making the access; cpu_access_cycle() is
+// nearer (see there).
+extern uint64_t cpu_cycles;
+
+// The cycle of the data access in hand, from the instruction's start and its
+// base count: its last cycle.  Exact for loads and stores without a page
+// crossing and for the write of a read-modify-write; a page crossing's
+// extra cycle and the read of a read-modify-write (two cycles earlier) are
+// not told apart.  Only meaningful while an instruction runs.
+uint64_t cpu_access_cycle();
+
 void push_byte(uint8_t value);
 uint8_t pull_byte();
+// In the atom model P then holds bit 5 set and B clear, as the chips read it,
+// and the 65C02 clears D.
 void reset_cpu();
+// The interrupt entry through the vector, pushing P as the machine model
+// does (the atom model: B clear, bit 5 set; the 65C02 clears D), and in the
+// atom model its 7 cycles.
 void enter_interrupt(uint16_t vector);
 // PC already points past the opcode.
 void execute_instruction(uint8_t opcode);

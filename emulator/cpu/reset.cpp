@@ -6,6 +6,7 @@
 #include "emulator/machine/disk.h"
 #include "emulator/machine/keyboard.h"
 #include "emulator/machine/machine.h"
+#include "emulator/machine/machine_model.h"
 #include "emulator/machine/memory.h"
 #include "emulator/pc/pc.h"
 #include "emulator/state/settings.h"
@@ -23,7 +24,7 @@ void reset_cpu()
         cpu.pc = settings.alt_boot_address;
     }
     cpu.sp = 0xFF;
-    cpu.p = FLAG_I;
+    cpu.p = machine_model == MACHINE_ATOM ? FLAG_I | FLAG_5 : FLAG_I;
     cpu.a = 0;
     cpu.x = 0;
     cpu.y = 0;

@@ -59,7 +59,7 @@ static inline bool disk_interrupt_due(uint8_t p) {
     return (irq_lines & IRQ_DISK) && (!(p & FLAG_I) || (nmi_left_by_brk && !nmi_in_service));
 }
 
-static inline void take_disk_interrupt(CpuState& regs) {
+static inline void take_disk_interrupt(auto& regs) {
     if (!(regs.p & FLAG_I)) nmi_left_by_brk = false;
     nmi_in_service = true;
     take_interrupt(regs, 0xFFFA);
@@ -115,7 +115,7 @@ void wait_for_release(uint16_t scan_code) {
 template <bool PACED>
 LOOP_OPTIMIZE void instruction_loop() {
     uint16_t this_pc = 0x00FF;
-    CpuState regs;
+    CoreRegisters<MACHINE_CLASSIC> regs;
     copy_registers(regs, cpu);
     uint32_t budget = run_budget;
     while (!run_control.stop_requested) {
@@ -152,9 +152,9 @@ LOOP_OPTIMIZE void instruction_loop() {
     };
 #undef INSTRUCTION
     uint16_t this_pc = 0x00FF;
-    CpuState regs;
+    CoreRegisters<MACHINE_CLASSIC> regs;
     copy_registers(regs, ::cpu);
-    CpuState& cpu = regs;
+    auto& cpu = regs;
     uint32_t budget = run_budget;
     uint8_t opcode;
 #define NEXT_INSTRUCTION()                                                                                  \
@@ -332,7 +332,7 @@ template <bool PACED>
     uint8_t opcode = read_byte(regs.pc);
     regs.pc = static_cast<uint16_t>(regs.pc + 1);
     run_control.current_opcode = opcode;
-    dispatch_instruction(regs, opcode);
+    execute_instruction(opcode);
     if constexpr (PACED) paced_cycles += cycle_table[opcode];
 }
 
@@ -446,9 +446,9 @@ LOOP_OPTIMIZE void fast_loop() {
 #undef INSTRUCTION
 #undef NMOS_LABEL_1
 #undef NMOS_LABEL_0
-    CpuState regs;
+    CoreRegisters<MACHINE_CLASSIC> regs;
     copy_registers(regs, ::cpu);
-    CpuState& cpu = regs;
+    auto& cpu = regs;
     uint32_t budget = run_budget;
     uint8_t opcode;
 #define NEXT_INSTRUCTION()                                                           \
