@@ -1,9 +1,10 @@
 #!/bin/bash
 # The benchmark harness behind `make bench`: vandor and vandor8 against sim65
-# on one CPU-bound workload, the boot to the Atom BASIC prompt, and plex
-# against 64tass (and ca65) on generated sources of 6,000 to 600,000 lines,
-# with many macros and with many labels (checking that all give the same
-# bytes).  Prints a table; figures are the best of RUNS runs.
+# and a minimal flat-array interpreter (bench/flat_interpreter.cpp) on one
+# CPU-bound workload, in both machine models, the boot to the Atom BASIC
+# prompt, and plex against 64tass (and ca65) on generated sources of 6,000
+# to 600,000 lines, with many macros and with many labels (checking that all
+# give the same bytes).  Prints a table; figures are the best of RUNS runs.
 #
 # usage: bench/run_bench.sh [BUILD_DIR [ROMS_DIR]]
 #   BUILD_DIR defaults to build; ROMS_DIR to $ROMS_DIR, else the tree's roms/
@@ -26,7 +27,7 @@ cd "$WORK" || exit 1
 for tool in cl65 sim65 64tass ca65 ld65 python3; do
     command -v $tool >/dev/null || { echo "bench: $tool is missing (make bench installs it)"; exit 1; }
 done
-for program in vandor vandor8 plex workload_count; do
+for program in vandor vandor8 plex workload_count flat_interpreter; do
     [ -x "$BIN/$program" ] || { echo "bench: $BIN/$program is missing; build first"; exit 1; }
 done
 
@@ -100,6 +101,22 @@ for kind in breaks watches; do
     [ "$got" = "$crc" ] || fail "vandor with ten $kind computed CRC ${got:-nothing}, expected $crc"
     ns[$kind]=$(best_ns "$BIN/vandor" --script=$kind.scr BENCH)
 done
+# The atom machine model (cycle counting, chip-exact flags), where the
+# build has the option.
+atom_model=no
+if "$BIN/vandor" --help 2>&1 | grep -q -- '--machine'; then
+    atom_model=yes
+    for program in vandor vandor8; do
+        rm -f result.bin
+        "$BIN/$program" --machine=atom --script=workload.scr BENCH >/dev/null 2>&1
+        got=$(od -An -tx1 result.bin 2>/dev/null | awk '{ printf "%s%s", toupper($2), toupper($1) }')
+        [ "$got" = "$crc" ] || fail "$program --machine=atom computed CRC ${got:-nothing}, expected $crc"
+        ns[${program}_atom]=$(best_ns "$BIN/$program" --machine=atom --script=workload.scr BENCH)
+    done
+fi
+flat=$("$BIN/flat_interpreter" workload.bin 0200)
+[ "$flat" = "$instructions $crc" ] || fail "flat_interpreter gave '$flat', expected '$instructions $crc'"
+ns[flat]=$(best_ns "$BIN/flat_interpreter" workload.bin 0200)
 sim65 workload.sim; status=$?
 [ $status = $((16#${crc:2:2})) ] || fail "sim65 ended with $status, expected $((16#${crc:2:2}))"
 ns[sim65]=$(best_ns sim65 workload.sim)
@@ -107,8 +124,13 @@ ns[sim65]=$(best_ns sim65 workload.sim)
 per() { awk -v t="$1" -v n="$instructions" 'BEGIN { printf "%.2f", t / n }'; }
 echo "CPU workload: $instructions instructions (CRC $crc), best of $RUNS runs"
 row "sim65 (cc65), ns per instruction" "$(per ${ns[sim65]})" "1.00"
-row "vandor --script, ns per instruction" "$(per ${ns[vandor]})" "$(ratio ${ns[sim65]} ${ns[vandor]}) x sim65"
-row "vandor8 --script, ns per instruction" "$(per ${ns[vandor8]})" "$(ratio ${ns[sim65]} ${ns[vandor8]}) x sim65, $(ratio ${ns[vandor8]} ${ns[vandor]}) x vandor time"
+row "flat interpreter (minimal switch), ns per instr." "$(per ${ns[flat]})" "$(ratio ${ns[sim65]} ${ns[flat]}) x sim65"
+row "vandor --script, ns per instruction" "$(per ${ns[vandor]})" "$(ratio ${ns[sim65]} ${ns[vandor]}) x sim65, $(ratio ${ns[flat]} ${ns[vandor]}) x flat speed"
+row "vandor8 --script, ns per instruction" "$(per ${ns[vandor8]})" "$(ratio ${ns[flat]} ${ns[vandor8]}) x flat speed, $(ratio ${ns[vandor8]} ${ns[vandor]}) x vandor time"
+if [ $atom_model = yes ]; then
+    row "vandor --machine=atom, ns per instruction" "$(per ${ns[vandor_atom]})" "$(ratio ${ns[vandor_atom]} ${ns[vandor]}) x classic time, goal <= 1.15"
+    row "vandor8 --machine=atom, ns per instruction" "$(per ${ns[vandor8_atom]})" "$(ratio ${ns[vandor8_atom]} ${ns[vandor8]}) x classic time, goal <= 1.15"
+fi
 row "vandor, ten breakpoints set, ns per instruction" "$(per ${ns[breaks]})" "$(ratio ${ns[breaks]} ${ns[vandor]}) x vandor time"
 row "vandor, ten write watchpoints set, ns per instruction" "$(per ${ns[watches]})" "$(ratio ${ns[watches]} ${ns[vandor]}) x vandor time"
 row "vandor resident memory on the workload, KB" "$(resident_kb "$BIN/vandor" --script=workload.scr BENCH)" "goal < 32768"

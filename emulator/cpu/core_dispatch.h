@@ -19,6 +19,7 @@
 #include "emulator/cpu/cpu.h"
 #include "emulator/cpu/opcode_table.h"
 #include "emulator/cpu/run_loop.h"
+#include "emulator/machine/fetch_window.h"
 #include "emulator/machine/machine_model.h"
 #include "emulator/machine/memory.h"
 
@@ -28,7 +29,10 @@
 
 // The registers as execute_instruction and the run loops hold them, with
 // the cycle count at the start of the instruction plus what the body adds.
-template <MachineModel MODEL>
+// With DIRECT_FETCH (the run loops, while the instruction lies in the fetch
+// window, see fetch_window.h) opcode and operand bytes are read from
+// `fetch_window.origin + address` instead of through read_byte.
+template <MachineModel MODEL, bool DIRECT_FETCH = false>
 struct CoreRegisters {
     uint16_t pc;
     uint8_t sp, a, x, y, p;
@@ -36,7 +40,19 @@ struct CoreRegisters {
 };
 
 template <typename Registers>
-inline constexpr bool chip_exact = std::is_same_v<std::remove_cvref_t<Registers>, CoreRegisters<MACHINE_ATOM>>;
+struct CoreTraits {
+    static constexpr bool chip_exact = false, direct_fetch = false;
+};
+
+template <MachineModel MODEL, bool DIRECT_FETCH>
+struct CoreTraits<CoreRegisters<MODEL, DIRECT_FETCH>> {
+    static constexpr bool chip_exact = MODEL == MACHINE_ATOM, direct_fetch = DIRECT_FETCH;
+};
+
+template <typename Registers>
+inline constexpr bool chip_exact = CoreTraits<std::remove_cvref_t<Registers>>::chip_exact;
+template <typename Registers>
+inline constexpr bool direct_fetch = CoreTraits<std::remove_cvref_t<Registers>>::direct_fetch;
 #define CHIP_EXACT(cpu) chip_exact<decltype(cpu)>
 
 // The atom model's extra cycles; nothing in the classic model.
@@ -60,6 +76,55 @@ CORE_INLINE bool atom_flags(const Registers&)
         return machine_model == MACHINE_ATOM;
     else
         return false;
+}
+
+// Every access of the instruction bodies.  The decoder behind read_byte
+// and write_byte, and the devices behind it, read cpu_cycles: the run loop
+// (with the same test as read_byte and write_byte in memory.h)
+// keeps the count in a host register and brings cpu_cycles up to date on
+// that path only, before the call (plain memory never looks at it).  While
+// an instruction runs through the decoder, cpu_cycles is therefore the cycle
+// of its opcode fetch plus the extra cycles it has taken so far.
+template <typename Registers>
+CORE_INLINE void publish_cycles(const Registers& cpu)
+{
+    if constexpr (!std::is_same_v<std::remove_cvref_t<Registers>, CpuState>)
+        cpu_cycles = cpu.cycles;
+    else
+        (void)cpu;
+}
+
+CORE_INLINE uint8_t bus_read(auto& cpu, uint16_t address)
+{
+#ifdef VANDOR_INLINE_MEMORY
+    if constexpr (direct_fetch<decltype(cpu)>) {
+        uint32_t at = address;
+        if (__builtin_expect(at < 0x200, 0) || (plain_pages[at >> 8] & PAGE_READ_PLAIN)) [[likely]]
+            return atom_memory[at];
+        publish_cycles(cpu);
+        return read_byte_decoded(address);
+    }
+#endif
+    publish_cycles(cpu);
+    return read_byte(address);
+}
+
+CORE_INLINE void bus_write(auto& cpu, uint16_t address, uint8_t value)
+{
+#ifdef VANDOR_INLINE_MEMORY
+    if constexpr (direct_fetch<decltype(cpu)>) {
+        uint32_t at = address;
+        if (__builtin_expect(at < 0x200, 0) || (plain_pages[at >> 8] & PAGE_WRITE_PLAIN)) [[likely]] {
+            atom_memory[at] = value;
+            return;
+        }
+        publish_cycles(cpu);
+        write_byte_decoded(address, value);
+        return;
+    }
+#endif
+    publish_cycles(cpu);
+    write_byte(address, value);
 }
 
 // The stack and the interrupt entry on the registers in hand; push_byte,
@@ -86,8 +151,8 @@ static inline void take_interrupt(auto& cpu, uint16_t vector)
     stack_push(cpu, cpu.pc >> 8);
     stack_push(cpu, cpu.pc & 0xFF);
     stack_push(cpu, atom ? uint8_t((cpu.p | FLAG_5) & ~FLAG_B) : cpu.p);
-    uint8_t low = read_byte(vector);
-    uint8_t high = read_byte(vector + 1);
+    uint8_t low = bus_read(cpu, vector);
+    uint8_t high = bus_read(cpu, vector + 1);
     cpu.pc = low | high << 8;
     cpu.p |= FLAG_I;
 #if VANDOR_BUILD != 8
@@ -118,13 +183,17 @@ CORE_INLINE void copy_registers(auto& to, const auto& from)
 static inline void invalid_opcode(auto& cpu)
 {
     copy_registers(::cpu, cpu);
+    publish_cycles(cpu);
     report_invalid_opcode();
     copy_registers(cpu, ::cpu);
 }
 
 CORE_INLINE uint8_t fetch(auto& cpu)
 {
-    return read_byte(cpu.pc++);
+    if constexpr (direct_fetch<decltype(cpu)>)
+        return atom_memory[cpu.pc++];
+    else
+        return bus_read(cpu, cpu.pc++);
 }
 
 CORE_INLINE uint16_t fetch_word(auto& cpu)
@@ -136,17 +205,17 @@ CORE_INLINE uint16_t fetch_word(auto& cpu)
 
 // The pointer's high byte comes from the next address without any page
 // correction, in page 0 (wrapping at FF) as in the rest of memory.
-CORE_INLINE uint16_t zero_page_pointer(uint8_t at)
+CORE_INLINE uint16_t zero_page_pointer(auto& cpu, uint8_t at)
 {
-    uint8_t low = read_byte(at);
-    uint8_t high = read_byte(uint8_t(at + 1));
+    uint8_t low = bus_read(cpu, at);
+    uint8_t high = bus_read(cpu, uint8_t(at + 1));
     return low | high << 8;
 }
 
-CORE_INLINE uint16_t pointer(uint16_t at)
+CORE_INLINE uint16_t pointer(auto& cpu, uint16_t at)
 {
-    uint8_t low = read_byte(at);
-    uint8_t high = read_byte(uint16_t(at + 1));
+    uint8_t low = bus_read(cpu, at);
+    uint8_t high = bus_read(cpu, uint16_t(at + 1));
     return low | high << 8;
 }
 
@@ -167,14 +236,14 @@ CORE_INLINE uint8_t ea_zpy(auto& cpu) { return uint8_t(fetch(cpu) + cpu.y); }
 CORE_INLINE uint16_t ea_abs(auto& cpu) { return fetch_word(cpu); }
 CORE_INLINE uint16_t ea_abx(auto& cpu) { return uint16_t(fetch_word(cpu) + cpu.x); }
 CORE_INLINE uint16_t ea_aby(auto& cpu) { return uint16_t(fetch_word(cpu) + cpu.y); }
-CORE_INLINE uint16_t ea_izx(auto& cpu) { return zero_page_pointer(uint8_t(fetch(cpu) + cpu.x)); }
-CORE_INLINE uint16_t ea_izy(auto& cpu) { return uint16_t(zero_page_pointer(fetch(cpu)) + cpu.y); }
-CORE_INLINE uint16_t ea_izp(auto& cpu) { return zero_page_pointer(fetch(cpu)); }
+CORE_INLINE uint16_t ea_izx(auto& cpu) { return zero_page_pointer(cpu, uint8_t(fetch(cpu) + cpu.x)); }
+CORE_INLINE uint16_t ea_izy(auto& cpu) { return uint16_t(zero_page_pointer(cpu, fetch(cpu)) + cpu.y); }
+CORE_INLINE uint16_t ea_izp(auto& cpu) { return zero_page_pointer(cpu, fetch(cpu)); }
 CORE_INLINE uint16_t ea_abx_read(auto& cpu) { return indexed(cpu, fetch_word(cpu), cpu.x, true); }
 CORE_INLINE uint16_t ea_aby_read(auto& cpu) { return indexed(cpu, fetch_word(cpu), cpu.y, true); }
-CORE_INLINE uint16_t ea_izy_read(auto& cpu) { return indexed(cpu, zero_page_pointer(fetch(cpu)), cpu.y, true); }
+CORE_INLINE uint16_t ea_izy_read(auto& cpu) { return indexed(cpu, zero_page_pointer(cpu, fetch(cpu)), cpu.y, true); }
 CORE_INLINE uint16_t ea_abx_shift(auto& cpu) { return indexed(cpu, fetch_word(cpu), cpu.x, VANDOR_BUILD != 8); }
-CORE_INLINE uint16_t ea_iax(auto& cpu) { return pointer(uint16_t(fetch_word(cpu) + cpu.x)); }
+CORE_INLINE uint16_t ea_iax(auto& cpu) { return pointer(cpu, uint16_t(fetch_word(cpu) + cpu.x)); }
 
 // The NMOS part takes the high byte of a JMP (abs) pointer at xxFF from
 // xx00, not from the next page; the classic model and the 65C02 do not.
@@ -182,11 +251,11 @@ CORE_INLINE uint16_t ea_ind(auto& cpu)
 {
     uint16_t at = fetch_word(cpu);
     if (VANDOR_BUILD == 8 && CHIP_EXACT(cpu)) {
-        uint8_t low = read_byte(at);
-        uint8_t high = read_byte(uint16_t((at & 0xFF00) | ((at + 1) & 0x00FF)));
+        uint8_t low = bus_read(cpu, at);
+        uint8_t high = bus_read(cpu, uint16_t((at & 0xFF00) | ((at + 1) & 0x00FF)));
         return low | high << 8;
     }
-    return pointer(at);
+    return pointer(cpu, at);
 }
 
 // A mask rather than a choice between two values, which GCC turns into a
@@ -312,36 +381,36 @@ inline constexpr auto dec = [](auto& cpu, uint8_t v) -> uint8_t { return nz(cpu,
 // what was written, for the NMOS part's combined operations.
 static inline uint8_t modify(auto& cpu, uint16_t ea, auto operation)
 {
-    uint8_t m = read_byte(ea);
+    uint8_t m = bus_read(cpu, ea);
     uint8_t result = operation(cpu, m);
-    write_byte(ea, result);
+    bus_write(cpu, ea, result);
     return result;
 }
 
 static inline void tsb(auto& cpu, uint16_t ea)
 {
-    uint8_t m = read_byte(ea);
+    uint8_t m = bus_read(cpu, ea);
     set_flag(cpu, FLAG_Z, (cpu.a & m) == 0);
-    write_byte(ea, m | cpu.a);
+    bus_write(cpu, ea, m | cpu.a);
 }
 
 static inline void trb(auto& cpu, uint16_t ea)
 {
-    uint8_t m = read_byte(ea);
+    uint8_t m = bus_read(cpu, ea);
     set_flag(cpu, FLAG_Z, (cpu.a & m) == 0);
-    write_byte(ea, m & ~cpu.a);
+    bus_write(cpu, ea, m & ~cpu.a);
 }
 
-static inline void rmb(uint16_t ea, int bit_number)
+static inline void rmb(auto& cpu, uint16_t ea, int bit_number)
 {
-    uint8_t m = read_byte(ea);
-    write_byte(ea, m & ~(1 << bit_number));
+    uint8_t m = bus_read(cpu, ea);
+    bus_write(cpu, ea, m & ~(1 << bit_number));
 }
 
-static inline void smb(uint16_t ea, int bit_number)
+static inline void smb(auto& cpu, uint16_t ea, int bit_number)
 {
-    uint8_t m = read_byte(ea);
-    write_byte(ea, m | 1 << bit_number);
+    uint8_t m = bus_read(cpu, ea);
+    bus_write(cpu, ea, m | 1 << bit_number);
 }
 
 // The NMOS part's stable combined opcodes (core_undocumented.h).
@@ -428,13 +497,13 @@ CORE_INLINE void branch(auto& cpu, bool taken, bool timed = true)
 
 CORE_INLINE void bbr(auto& cpu, int bit_number)
 {
-    uint8_t m = read_byte(fetch(cpu));
+    uint8_t m = bus_read(cpu, fetch(cpu));
     branch(cpu, !(m >> bit_number & 1), false);
 }
 
 CORE_INLINE void bbs(auto& cpu, int bit_number)
 {
-    uint8_t m = read_byte(fetch(cpu));
+    uint8_t m = bus_read(cpu, fetch(cpu));
     branch(cpu, m >> bit_number & 1, false);
 }
 
@@ -443,7 +512,7 @@ CORE_INLINE void bbs(auto& cpu, int bit_number)
 static inline void jsr(auto& cpu)
 {
     uint8_t low = fetch(cpu);
-    uint8_t high = read_byte(cpu.pc);
+    uint8_t high = bus_read(cpu, cpu.pc);
     stack_push(cpu, cpu.pc >> 8);
     stack_push(cpu, cpu.pc & 0xFF);
     cpu.pc = low | high << 8;
@@ -508,8 +577,8 @@ static inline void brk(auto& cpu)
         stack_push(cpu, cpu.pc >> 8);
         stack_push(cpu, cpu.pc & 0xFF);
         stack_push(cpu, uint8_t(cpu.p | FLAG_B | FLAG_5));
-        uint8_t low = read_byte(0xFFFE);
-        uint8_t high = read_byte(0xFFFF);
+        uint8_t low = bus_read(cpu, 0xFFFE);
+        uint8_t high = bus_read(cpu, 0xFFFF);
         cpu.pc = low | high << 8;
         cpu.p |= FLAG_I;
 #if VANDOR_BUILD != 8

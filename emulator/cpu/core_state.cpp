@@ -7,7 +7,7 @@
 #include "emulator/state/run_control.h"
 
 CpuState cpu;
-uint64_t cpu_cycles;
+alignas(64) uint64_t cpu_cycles;
 bool nmi_in_service;
 bool nmi_left_by_brk;
 RunControl run_control;

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <thread>
 
+#include "emulator/cpu/cpu.h"
 #include "emulator/cpu/run_services.h"
 #include "emulator/machine/video.h"
 #include "emulator/pc/host_keyboard.h"
@@ -16,7 +17,6 @@
 #include "emulator/state/run_control.h"
 
 uint32_t run_budget = 0;
-uint64_t paced_cycles = 0;
 
 namespace {
 uint32_t budget_loaded = 0;
@@ -46,7 +46,7 @@ uint32_t next_budget() {
 void pace() {
     auto now = std::chrono::steady_clock::now();
     // One cycle of a 1 MHz Atom is 1000 ns; N times as fast, 1000/N ns.
-    int64_t due_ns = static_cast<int64_t>((paced_cycles - pace_base_cycles) * 1000 / speed_multiple);
+    int64_t due_ns = static_cast<int64_t>((cpu_cycles - pace_base_cycles) * 1000 / speed_multiple);
     int64_t spent_ns = std::chrono::duration_cast<std::chrono::nanoseconds>(now - pace_base_time).count();
     if (due_ns > spent_ns) {
         std::this_thread::sleep_for(std::chrono::nanoseconds(due_ns - spent_ns));
@@ -98,5 +98,5 @@ bool pacing_possible() { return speed_multiple != 0 || host_kind == HOST_WINDOW;
 
 void restart_pacing() {
     pace_base_time = std::chrono::steady_clock::now();
-    pace_base_cycles = paced_cycles;
+    pace_base_cycles = cpu_cycles;
 }

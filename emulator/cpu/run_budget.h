@@ -6,8 +6,6 @@
 #include "emulator/pc/host_services.h"   // emulation_speed, request_emulation_speed
 
 extern uint32_t run_budget;
-// Cycles of the instructions run while pacing is on (the paced loop adds them).
-extern uint64_t paced_cycles;
 // Called by run_cpu when run_budget has run out; loads a new budget.
 void host_service();
 // Settle the counter after the script changed what it waits for.

@@ -1,7 +1,8 @@
 // The run loop: the host set-up around a run, the instruction loop with its
-// function keys, disk interrupt request and debug checks, and the host's
-// own turn every few instructions (script steps, pacing, the window's quit)
-// folded into one countdown so that the loop pays a single counter test.
+// function keys, interrupt requests, devices' deadline and debug checks,
+// and the host's own turn every few instructions (script steps, pacing, the
+// window's quit) folded into one countdown so that the loop pays a single
+// counter test beside one combined flag test.
 #include "emulator/cpu/run_budget.h"
 
 #include "emulator/cpu/core_dispatch.h"
@@ -10,8 +11,11 @@
 #include "emulator/cpu/run_loop.h"
 #include "emulator/cpu/run_services.h"
 #include "emulator/machine/disk.h"
+#include "emulator/machine/fetch_window.h"
 #include "emulator/machine/keyboard.h"
 #include "emulator/machine/machine.h"
+#include "emulator/machine/machine_clock.h"
+#include "emulator/machine/machine_model.h"
 #include "emulator/machine/memory.h"
 #include "emulator/machine/video.h"
 #include "emulator/pc/console.h"
@@ -19,32 +23,6 @@
 #include "emulator/pc/pc.h"
 
 namespace {
-// Base cycle counts; page crossings and taken branches are not added, which
-// keeps pacing within a few per cent of the real machine.
-#if VANDOR_BUILD == 8
-const uint8_t cycle_table[256] = {
-    7,6,2,8,3,3,5,5,3,2,2,2,4,4,6,6, 2,5,2,8,4,4,6,6,2,4,2,7,4,4,7,7,
-    6,6,2,8,3,3,5,5,4,2,2,2,4,4,6,6, 2,5,2,8,4,4,6,6,2,4,2,7,4,4,7,7,
-    6,6,2,8,3,3,5,5,3,2,2,2,3,4,6,6, 2,5,2,8,4,4,6,6,2,4,2,7,4,4,7,7,
-    6,6,2,8,3,3,5,5,4,2,2,2,5,4,6,6, 2,5,2,8,4,4,6,6,2,4,2,7,4,4,7,7,
-    2,6,2,6,3,3,3,3,2,2,2,2,4,4,4,4, 2,6,2,6,4,4,4,4,2,5,2,5,5,5,5,5,
-    2,6,2,6,3,3,3,3,2,2,2,2,4,4,4,4, 2,5,2,5,4,4,4,4,2,4,2,4,4,4,4,4,
-    2,6,2,8,3,3,5,5,2,2,2,2,4,4,6,6, 2,5,2,8,4,4,6,6,2,4,2,7,4,4,7,7,
-    2,6,2,8,3,3,5,5,2,2,2,2,4,4,6,6, 2,5,2,8,4,4,6,6,2,4,2,7,4,4,7,7,
-};
-#else
-const uint8_t cycle_table[256] = {
-    7,6,2,1,5,3,5,5,3,2,2,1,6,4,6,5, 2,5,5,1,5,4,6,5,2,4,2,1,6,4,6,5,
-    6,6,2,1,3,3,5,5,4,2,2,1,4,4,6,5, 2,5,5,1,4,4,6,5,2,4,2,1,4,4,6,5,
-    6,6,2,1,3,3,5,5,3,2,2,1,3,4,6,5, 2,5,5,1,4,4,6,5,2,4,3,1,8,4,6,5,
-    6,6,2,1,3,3,5,5,4,2,2,1,6,4,6,5, 2,5,5,1,4,4,6,5,2,4,4,1,6,4,6,5,
-    3,6,2,1,3,3,3,5,2,2,2,1,4,4,4,5, 2,6,5,1,4,4,4,5,2,5,2,1,4,5,5,5,
-    2,6,2,1,3,3,3,5,2,2,2,1,4,4,4,5, 2,5,5,1,4,4,4,5,2,4,2,1,4,4,4,5,
-    2,6,2,1,3,3,5,5,2,2,2,3,4,4,6,5, 2,5,5,1,4,4,6,5,2,4,3,3,4,4,7,5,
-    2,6,2,1,3,3,5,5,2,2,2,1,4,4,6,5, 2,5,5,1,4,4,6,5,2,4,4,1,4,4,7,5,
-};
-#endif
-
 // GCC's straight-line vectoriser packs the registers' bytes into one word
 // where the loop's paths meet and unpacks them again; without it the
 // registers stay in host registers (a third faster).
@@ -59,39 +37,49 @@ static inline bool disk_interrupt_due(uint8_t p) {
     return (irq_lines & IRQ_DISK) && (!(p & FLAG_I) || (nmi_left_by_brk && !nmi_in_service));
 }
 
-static inline void take_disk_interrupt(auto& regs) {
-    if (!(regs.p & FLAG_I)) nmi_left_by_brk = false;
+// On the process-wide record; in the atom model the entry's 7 cycles.
+static inline void take_disk_interrupt() {
+    if (!(cpu.p & FLAG_I)) nmi_left_by_brk = false;
     nmi_in_service = true;
-    take_interrupt(regs, 0xFFFA);
+    enter_interrupt(0xFFFA);
 }
 
-// The IRQ line: P goes on the stack with B clear, which is how the
-// kernel's handler tells an interrupt from a BRK.
+// The IRQ line, a level: taken before the next instruction for as long as
+// a maskable request is raised and I is clear.  P goes on the stack with B
+// clear, which is how the kernel's handler tells an interrupt from a BRK
+// (the classic model, whose P holds B as a plain bit, clears it first).
 static inline bool irq_due(uint8_t p) { return (irq_lines & IRQ_MASKABLE) && !(p & FLAG_I); }
 
-static inline void take_irq(CpuState& regs) {
-    regs.p = static_cast<uint8_t>((regs.p & ~FLAG_B) | FLAG_5);
-    take_interrupt(regs, 0xFFFE);
+static inline void take_irq() {
+    cpu.p = static_cast<uint8_t>((cpu.p & ~FLAG_B) | FLAG_5);
+    enter_interrupt(0xFFFE);
 }
 
 void wait_for_release(uint16_t scan_code) {
     while (last_scan_code.load() == scan_code) host_poll_keyboard();
 }
 
-// The work before an instruction that finds something to do: the host's
-// turn, a function key, the disk interrupt, the debug stops, in the order
-// the loop tests them.  Out of line, on the process-wide record.
-[[gnu::noinline]] void attend(bool budget_spent) {
-    if (budget_spent) host_service();
-    if (function_key_pending.load(std::memory_order_relaxed)) dispatch_function_key();
+// The devices' turn, then the interrupts they and the disk controller
+// request, the disk's first.
+static inline void attend_machine() {
+    machine_catch_up();
     if (disk_interrupt_due(cpu.p)) {
-        take_disk_interrupt(cpu);
+        take_disk_interrupt();
         if (debugger_armed) debugger_interrupt_taken(0xFFFA);
     }
     if (irq_due(cpu.p)) {
-        take_irq(cpu);
+        take_irq();
         if (debugger_armed) debugger_interrupt_taken(0xFFFE);
     }
+}
+
+// The work before an instruction that finds something to do: the host's
+// turn, a function key, the devices and interrupts, the debug stops, in the
+// order the loop tests them.  Out of line, on the process-wide record.
+[[gnu::noinline]] void attend(bool budget_spent) {
+    if (budget_spent) host_service();
+    if (function_key_pending.load(std::memory_order_relaxed)) dispatch_function_key();
+    attend_machine();
     // While the debugger is armed its bit in irq_lines brings the loop here
     // before each instruction; a stop that entered the monitor stands for the halt.
     bool stopped = debugger_armed && debugger_before_instruction();
@@ -104,104 +92,75 @@ void wait_for_release(uint16_t scan_code) {
     }
 }
 
-// While instructions run, the registers live in a local copy that the
-// compiler keeps in host registers.  The process-wide record is brought up
-// to date before anything else may read or change it (the host's turn, the
-// function keys, the disk interrupt, the monitor, the trace line, the
-// invalid-opcode report) and read back afterwards; memory and I/O accesses
-// never touch it.  One test of the four conditions before each
-// instruction; attend() tests them again one by one.
 #if VANDOR_BUILD == 8
-template <bool PACED>
-LOOP_OPTIMIZE void instruction_loop() {
-    uint16_t this_pc = 0x00FF;
-    CoreRegisters<MACHINE_CLASSIC> regs;
-    copy_registers(regs, cpu);
-    uint32_t budget = run_budget;
-    while (!run_control.stop_requested) {
-        bool budget_spent = budget-- == 0;
-        if (budget_spent | function_key_pending.load(std::memory_order_relaxed) | irq_lines |
-            run_control.debug_enabled) {
-            run_budget = budget;
-            copy_registers(cpu, regs);
-            attend(budget_spent);
-            copy_registers(regs, cpu);
-            budget = run_budget;
-        }
-        run_control.previous_pc = this_pc;
-        this_pc = regs.pc;
-        uint8_t opcode = read_byte(regs.pc);
-        regs.pc = static_cast<uint16_t>(regs.pc + 1);
-        run_control.current_opcode = opcode;
-        dispatch_instruction(regs, opcode);
-        if constexpr (PACED) paced_cycles += cycle_table[opcode];
+void fast_run_keys();
+// vandor8's run mode: the host's turn (and the debugger's stop with it),
+// its own function keys, the devices and interrupts; no debug checks.
+// True when the debugger stops the run.
+[[gnu::noinline]] bool attend_fast(bool budget_spent) {
+    if (budget_spent) {
+        host_service();
+        if (debugger_armed && debugger_before_instruction()) return true;
     }
-    run_budget = budget;
-    copy_registers(cpu, regs);
-}
-#else
-// Threaded: each opcode's body ends in its own copy of the loop's head and
-// its own indirect jump, so the host's branch predictor learns which opcode
-// tends to follow which.  The bodies name the registers `cpu`, which here
-// is the local copy; the process-wide record is written ::cpu.
-template <bool PACED>
-LOOP_OPTIMIZE void instruction_loop() {
-#define INSTRUCTION(op, mnemonic, mode, nmos, body) &&opcode_##op,
-    static const void* const bodies[256] = {
-#include "emulator/cpu/core_instructions.h"
-    };
-#undef INSTRUCTION
-    uint16_t this_pc = 0x00FF;
-    CoreRegisters<MACHINE_CLASSIC> regs;
-    copy_registers(regs, ::cpu);
-    auto& cpu = regs;
-    uint32_t budget = run_budget;
-    uint8_t opcode;
-#define NEXT_INSTRUCTION()                                                                                  \
-    do {                                                                                                    \
-        if (run_control.stop_requested) goto stopped;                                                       \
-        if (budget-- == 0 || (function_key_pending.load(std::memory_order_relaxed) |                         \
-                              irq_lines | run_control.debug_enabled)) {                                     \
-            run_budget = budget;                                                                            \
-            copy_registers(::cpu, regs);                                                                    \
-            attend(budget == UINT32_MAX);                                                                   \
-            copy_registers(regs, ::cpu);                                                                    \
-            budget = run_budget;                                                                            \
-        }                                                                                                   \
-        run_control.previous_pc = this_pc;                                                                  \
-        this_pc = regs.pc;                                                                                  \
-        opcode = read_byte(regs.pc);                                                                        \
-        regs.pc = static_cast<uint16_t>(regs.pc + 1);                                                       \
-        run_control.current_opcode = opcode;                                                                \
-        goto* bodies[opcode];                                                                               \
-    } while (0)
-
-    NEXT_INSTRUCTION();
-#define INSTRUCTION(op, mnemonic, mode, nmos, body)               \
-    opcode_##op:                                                  \
-    body;                                                         \
-    if constexpr (PACED) paced_cycles += cycle_table[0x##op];     \
-    NEXT_INSTRUCTION();
-#include "emulator/cpu/core_instructions.h"
-#undef INSTRUCTION
-#undef NEXT_INSTRUCTION
-stopped:
-    (void)opcode;
-    run_budget = budget;
-    copy_registers(::cpu, regs);
+    if (function_key_pending.load(std::memory_order_relaxed)) fast_run_keys();
+    attend_machine();
+    return false;
 }
 #endif
+
+// After the out-of-line work: the deadline the loop tests comes at the
+// latest when run_budget instructions have run (each takes a cycle at
+// least, so the host's turn is never late), and at once for as long as
+// something must be looked at before every instruction: a disk transfer
+// or an interrupt request (they wait on I), the debug checks, a function
+// key still pending.
+[[gnu::noinline]] void arm_deadline(bool debug_checks) {
+    uint64_t due = cpu_cycles + run_budget;
+    if (irq_lines || (debug_checks && run_control.debug_enabled) ||
+        function_key_pending.load(std::memory_order_relaxed))
+        due = 0;
+    machine_wake_at(due);
+}
+
+static_assert([] {
+    for (uint8_t cycles : classic_cycles.of) if (cycles == 0) return false;
+    for (uint8_t cycles : atom_cycles.of) if (cycles == 0) return false;
+    return true;
+}(), "arm_deadline counts on every instruction taking a cycle");
+
+// An instruction outside the fetch window (its page is the decoder's, or
+// it runs over the window's end): fetched and executed through read_byte,
+// on the process-wide record.
+[[gnu::noinline]] void checked_instruction() {
+    uint8_t opcode = read_byte(cpu.pc);
+    cpu.pc = static_cast<uint16_t>(cpu.pc + 1);
+    run_control.current_opcode = opcode;
+    execute_instruction(opcode);
+}
+
+// The address of the instruction in hand, which becomes previous_pc at the
+// next; in memory rather than in a host register, which the registers of
+// the emulated processor need more.
+uint16_t loop_this_pc;
+
+#define LOOP_ATOM 0
+#define LOOP_NAME classic_loop
+#include "emulator/cpu/instruction_loop.h"
+#undef LOOP_ATOM
+#undef LOOP_NAME
+#define LOOP_ATOM 1
+#define LOOP_NAME atom_loop
+#include "emulator/cpu/instruction_loop.h"
+#undef LOOP_ATOM
+#undef LOOP_NAME
 }  // namespace
 
 void run_cpu() {
     run_control.previous_pc = 0x00FF;
     rebudget();   // what the host waits for may have changed since the last run
-    if (pacing_possible()) {
-        restart_pacing();
-        instruction_loop<true>();
-    } else {
-        instruction_loop<false>();
-    }
+    if (pacing_possible()) restart_pacing();
+    if (machine_model == MACHINE_ATOM) atom_loop<false>();
+    else classic_loop<false>();
 }
 
 void dispatch_function_key() {
@@ -268,6 +227,7 @@ void report_invalid_opcode() {
 #if VANDOR_BUILD != 8
     run_control.debug_enabled = true;
 #endif
+    machine_request_attention();   // the monitor before the next instruction
 }
 
 void show_debug_status(int mask) {
@@ -325,15 +285,6 @@ void menu_with_bios_keyboard(bool help) {
     else file_menu();
     install_keyboard_handler();
     last_scan_code.store(0);
-}
-
-template <bool PACED>
-[[gnu::always_inline]] inline void fetch_and_execute(CpuState& regs) {
-    uint8_t opcode = read_byte(regs.pc);
-    regs.pc = static_cast<uint16_t>(regs.pc + 1);
-    run_control.current_opcode = opcode;
-    execute_instruction(opcode);
-    if constexpr (PACED) paced_cycles += cycle_table[opcode];
 }
 
 int trace_column = 1, trace_row = 1;   // the trace window's cursor, kept between lines
@@ -424,84 +375,6 @@ void fast_run_keys() {
     }
 }
 
-// The debugger's look before an instruction of the fast run, out of line.
-[[gnu::noinline]] bool debugger_stops(CpuState& regs) {
-    copy_registers(::cpu, regs);
-    bool stop = debugger_before_instruction();
-    copy_registers(regs, ::cpu);
-    return stop;
-}
-
-// The registers in a local copy while instructions run, and the dispatch
-// threaded, as in run_cpu's loop.  The opcodes the NMOS part lacks go to
-// their handler in the opcode table, report_invalid_opcode.
-template <bool PACED>
-LOOP_OPTIMIZE void fast_loop() {
-#define NMOS_LABEL_1(op) &&opcode_##op,
-#define NMOS_LABEL_0(op) &&no_such_opcode,
-#define INSTRUCTION(op, mnemonic, mode, nmos, body) NMOS_LABEL_##nmos(op)
-    static const void* const bodies[256] = {
-#include "emulator/cpu/core_instructions.h"
-    };
-#undef INSTRUCTION
-#undef NMOS_LABEL_1
-#undef NMOS_LABEL_0
-    CoreRegisters<MACHINE_CLASSIC> regs;
-    copy_registers(regs, ::cpu);
-    auto& cpu = regs;
-    uint32_t budget = run_budget;
-    uint8_t opcode;
-#define NEXT_INSTRUCTION()                                                           \
-    do {                                                                             \
-        if (run_control.stop_requested) goto stopped;                                \
-        if (budget-- == 0) {                                                         \
-            run_budget = budget;                                                     \
-            copy_registers(::cpu, regs);                                             \
-            host_service();                                                          \
-            copy_registers(regs, ::cpu);                                             \
-            budget = run_budget;                                                     \
-        }                                                                            \
-        if (function_key_pending.load(std::memory_order_relaxed)) {                  \
-            run_budget = budget;                                                     \
-            copy_registers(::cpu, regs);                                             \
-            fast_run_keys();                                                         \
-            copy_registers(regs, ::cpu);                                             \
-            budget = run_budget;                                                     \
-        }                                                                            \
-        if (irq_lines) {                                                             \
-            if (disk_interrupt_due(regs.p)) take_disk_interrupt(regs);               \
-            if (irq_due(regs.p)) take_irq(regs);                                     \
-            if ((irq_lines & IRQ_DEBUGGER) && debugger_stops(regs)) goto stopped;    \
-        }                                                                            \
-        opcode = read_byte(regs.pc);                                                 \
-        regs.pc = static_cast<uint16_t>(regs.pc + 1);                                \
-        run_control.current_opcode = opcode;                                         \
-        goto* bodies[opcode];                                                        \
-    } while (0)
-
-    NEXT_INSTRUCTION();
-#define NMOS_BODY_1(op, body)                                     \
-    opcode_##op:                                                  \
-    body;                                                         \
-    if constexpr (PACED) paced_cycles += cycle_table[0x##op];     \
-    NEXT_INSTRUCTION();
-#define NMOS_BODY_0(op, body)
-#define INSTRUCTION(op, mnemonic, mode, nmos, body) NMOS_BODY_##nmos(op, body)
-#include "emulator/cpu/core_instructions.h"
-#undef INSTRUCTION
-#undef NMOS_BODY_1
-#undef NMOS_BODY_0
-no_such_opcode:
-    copy_registers(::cpu, regs);
-    opcode_table[opcode].handler();
-    copy_registers(regs, ::cpu);
-    if constexpr (PACED) paced_cycles += cycle_table[opcode];
-    NEXT_INSTRUCTION();
-#undef NEXT_INSTRUCTION
-stopped:
-    run_budget = budget;
-    copy_registers(::cpu, regs);
-}
 }  // namespace
 
 void run_fast() {
@@ -511,8 +384,8 @@ void run_fast() {
     install_for_run();
     restart_pacing();
     rebudget();
-    if (pacing_possible()) fast_loop<true>();
-    else fast_loop<false>();
+    if (machine_model == MACHINE_ATOM) atom_loop<true>();
+    else classic_loop<true>();
     end_of_run();
 }
 
@@ -528,18 +401,11 @@ void run_debug() {
     for (;;) {
         if (run_budget-- == 0) host_service();
         debug_function_keys();
-        if (disk_interrupt_due(cpu.p)) {
-            take_disk_interrupt(cpu);
-            if (debugger_armed) debugger_interrupt_taken(0xFFFA);
-        }
-        if (irq_due(cpu.p)) {
-            take_irq(cpu);
-            if (debugger_armed) debugger_interrupt_taken(0xFFFE);
-        }
+        attend_machine();
         if (debugger_armed && debugger_before_instruction()) break;
         run_control.previous_pc = last_debug_pc;
         last_debug_pc = cpu.pc;
-        fetch_and_execute<true>(cpu);
+        checked_instruction();
         if (run_control.xray_mode) trace_in_window();
         if (run_control.stop_requested || cpu.pc == run_control.halt_address) break;
         if (run_control.step_mode) step_wait();

@@ -2,6 +2,7 @@
 // system uses: read, write and format of 256-byte sectors in image files,
 // seek, drive status, and the one interrupt request of a data transfer.
 #include "emulator/machine/disk.h"
+#include "emulator/machine/machine_clock.h"
 
 #include <sys/file.h>
 #include <unistd.h>
@@ -186,6 +187,7 @@ static void write_parameter(uint8_t value) {
                                fdc.command == COMMAND_WRITE_DATA ? DIRECTION_WRITE : DIRECTION_READ);
             fdc.status |= STATUS_BUSY_AND_REQUEST;
             irq_lines |= IRQ_DISK;
+            machine_request_attention();   // the run loop takes the request from here on
         }
         break;
     case COMMAND_FORMAT:

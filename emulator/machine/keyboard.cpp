@@ -3,6 +3,7 @@
 // matrix is the set of keys down, as the Atom's keyboard is a plain switch
 // matrix: two held keys on one row pull two column lines low.
 #include "emulator/machine/keyboard.h"
+#include "emulator/machine/machine_clock.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -182,6 +183,7 @@ void keyboard_interrupt(uint8_t code) {
     }
     function_key_pending.store(function_key_down.load() && is_function_key(last_scan_code.load()),
                                std::memory_order_relaxed);
+    if (function_key_pending.load(std::memory_order_relaxed)) machine_request_attention();
 }
 
 uint32_t keyboard_matrix_reads = 0;

@@ -4,6 +4,7 @@
 // which routes them to the devices.
 #include "emulator/machine/memory.h"
 
+#include "emulator/machine/fetch_window.h"
 #include "emulator/machine/io_map.h"
 #include "emulator/machine/machine_model.h"
 #include "emulator/machine/video.h"
@@ -43,6 +44,7 @@ void memory_map_update() {
         if (machine_model == MACHINE_ATOM && high >= 0xC0) bits &= uint8_t(~PAGE_WRITE_PLAIN);
         plain_pages[high] = bits;
     }
+    fetch_window_clear();   // the run loop fetches code by this table
 }
 
 static inline uint8_t& eprom_byte(uint16_t address) {
@@ -122,6 +124,7 @@ void memory_load_byte(uint16_t address, uint8_t value) {
 void memory_select_bank(uint8_t value) {
     atom_memory[0xBFFF] = value;
     selected_bank = value & 7;
+    fetch_window_clear();   // code in the bank window now reads another bank
     if (screen80_active) {
         pc_video.ram[0x9E] = uint8_t('0' + selected_bank);   // row 0, column 79
         pc_video.ram[0x9F] = 0x70;
@@ -144,6 +147,7 @@ void reset_machine_state() {
     memory_map_update();
     selected_bank = 7;
     screen80_reset();
+    fetch_window_clear();
     select_vdg_mode(0);
     screen80_active = true;
     vdg_css = false;

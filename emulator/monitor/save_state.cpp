@@ -149,7 +149,7 @@ void capture(MachineState& s) {
     s.run = run_control;
     s.alt_boot_address = settings.alt_boot_address;
     s.instructions = instructions_executed();
-    s.paced_cycles = paced_cycles;
+    s.paced_cycles = cpu_cycles;
     s.model = machine_model;
 }
 
@@ -376,7 +376,7 @@ void apply(const MachineState& s, FILE* const images[2]) {
     run_control = s.run;
     run_control.stop_requested = stop;   // a quit on its way is not undone
     settings.alt_boot_address = s.alt_boot_address;
-    paced_cycles = s.paced_cycles;
+    cpu_cycles = s.paced_cycles;
     restart_pacing();
 }
 

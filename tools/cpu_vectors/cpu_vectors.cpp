@@ -1,4 +1,4 @@
-// cpu_vectors --cpu r65c02|nmos6502 [--json] FILE.json...
+// cpu_vectors --cpu r65c02|nmos6502 [--machine atom|classic] [--json] FILE.json...
 // The two processors are the same core sources compiled twice with the same
 // names, so each has its own runner beside this program; this one picks the
 // runner for --cpu and hands it the remaining arguments.
@@ -20,7 +20,7 @@ int main(int argc, char** argv)
             runner_args.push_back(argv[i]);
     }
     if (!cpu_name || (std::strcmp(cpu_name, "r65c02") != 0 && std::strcmp(cpu_name, "nmos6502") != 0)) {
-        std::fprintf(stderr, "usage: cpu_vectors --cpu r65c02|nmos6502 [--json] FILE.json...\n");
+        std::fprintf(stderr, "usage: cpu_vectors --cpu r65c02|nmos6502 [--machine atom|classic] [--json] FILE.json...\n");
         return 2;
     }
 

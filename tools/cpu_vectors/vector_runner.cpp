@@ -1,5 +1,6 @@
 // Runs single-step test vectors (JSON, the widely used per-opcode schema)
-// against one build of the processor core on a flat memory: one step as the
+// against one build of the processor core on a flat memory, in the classic
+// machine model or with --machine atom in the chip-exact one: one step as the
 // run loop makes it, then registers, named RAM cells and, where the vector
 // lists them, the bus accesses in order are compared.
 //
@@ -8,6 +9,7 @@
 // "invalid_opcode" (whether the core reported an invalid opcode).
 #include "emulator/cpu/cpu.h"
 #include "emulator/cpu/run_loop.h"
+#include "emulator/machine/machine_model.h"
 #include "emulator/machine/memory.h"
 #include "tools/cpu_vectors/flat_bus.h"
 
@@ -348,6 +350,16 @@ int main(int argc, char** argv)
                 std::fprintf(stderr, "cpu_vectors: this runner is for %s, not %s\n", CPU_NAME, argv[i]);
                 return 2;
             }
+        } else if (std::strcmp(argv[i], "--machine") == 0 && i + 1 < argc) {
+            const char* model = argv[++i];
+            if (std::strcmp(model, "atom") == 0) {
+                machine_model = MACHINE_ATOM;
+            } else if (std::strcmp(model, "classic") == 0) {
+                machine_model = MACHINE_CLASSIC;
+            } else {
+                std::fprintf(stderr, "cpu_vectors: unknown machine model %s (atom or classic)\n", model);
+                return 2;
+            }
         } else if (std::strncmp(argv[i], "--", 2) == 0) {
             std::fprintf(stderr, "cpu_vectors: unknown option %s\n", argv[i]);
             return 2;
@@ -356,7 +368,7 @@ int main(int argc, char** argv)
         }
     }
     if (files.empty()) {
-        std::fprintf(stderr, "usage: cpu_vectors --cpu r65c02|nmos6502 [--json] FILE.json...\n");
+        std::fprintf(stderr, "usage: cpu_vectors --cpu r65c02|nmos6502 [--machine atom|classic] [--json] FILE.json...\n");
         return 2;
     }
     bool files_ok = true;

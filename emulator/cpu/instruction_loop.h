@@ -1,0 +1,153 @@
+// The instruction loop of one machine model, included by run_loop.cpp once
+// per model with LOOP_ATOM 0 (classic) or 1 (atom) and LOOP_NAME defined:
+// the preprocessor, not a template, picks the opcodes' bodies, so that each
+// loop holds only the bodies it can reach (unreachable bodies cost the
+// others their host registers).  No include guard.
+//
+// While instructions run, the registers live in a local copy that the
+// compiler keeps in host registers.  The process-wide record is brought up
+// to date before anything else may read or change it (the host's turn, the
+// function keys, the devices, the interrupts, the monitor, the trace line,
+// the invalid-opcode report) and read back afterwards; memory and I/O
+// accesses never touch it.  The cycle count is kept the same way and
+// brought to cpu_cycles before anything out of line may read it (bus_read
+// and bus_write do so before the decoder).  Besides the stop flag, one test
+// before each instruction: the cycle count against device_deadline, which
+// also stands for the host's turn (arm_deadline) and for whatever asks for
+// attention (machine_clock.h); attend() then looks at each cause in turn.
+//
+// Threaded: each opcode's body ends in its own copy of the loop's head and
+// its own indirect jump, so the host's branch predictor learns which opcode
+// tends to follow which.  The bodies name the registers `cpu`, which here
+// is the local copy; the process-wide record is written ::cpu.
+//
+// Opcode and operands come straight from the fetch window (fetch_window.h)
+// while the instruction lies in it: one subtraction and compare per
+// instruction instead of a page lookup per byte.  Outside it the
+// instruction goes through read_byte as everywhere else.
+//
+// FAST is vandor8's run mode: its own function keys, no debug checks and
+// no previous_pc.  The classic NMOS build leaves the opcodes the part lacks
+// to their handler in the opcode table (report_invalid_opcode); the atom
+// model runs them from the undocumented list.
+#if LOOP_ATOM
+#define LOOP_MODEL MACHINE_ATOM
+#define LOOP_ROW(mode, nmos, ...) CHIP_HAS(mode, nmos, __VA_ARGS__)
+#define LOOP_TABLE_ROW(op, mode, nmos) CHIP_HAS(mode, nmos, &&opcode_##op,) CHIP_LACKS(mode, nmos, &&undocumented_##op,)
+#elif VANDOR_BUILD == 8
+#define LOOP_MODEL MACHINE_CLASSIC
+#define LOOP_ROW(mode, nmos, ...) CHIP_HAS(mode, nmos, __VA_ARGS__)
+#define LOOP_TABLE_ROW(op, mode, nmos) CHIP_HAS(mode, nmos, &&opcode_##op,) CHIP_LACKS(mode, nmos, &&no_such_opcode,)
+#else
+#define LOOP_MODEL MACHINE_CLASSIC
+#define LOOP_ROW(mode, nmos, ...) __VA_ARGS__
+#define LOOP_TABLE_ROW(op, mode, nmos) &&opcode_##op,
+#endif
+
+template <bool FAST>
+LOOP_OPTIMIZE void LOOP_NAME() {
+    constexpr const CycleTable& base = base_cycles<LOOP_MODEL>;
+#define INSTRUCTION(op, mnemonic, mode, nmos, body) LOOP_TABLE_ROW(op, mode, nmos)
+    static const void* const bodies[256] = {
+#include "emulator/cpu/core_instructions.h"
+    };
+#undef INSTRUCTION
+    loop_this_pc = 0x00FF;
+    CoreRegisters<LOOP_MODEL, true> regs;
+    copy_registers(regs, ::cpu);
+    regs.cycles = cpu_cycles;
+    auto& cpu = regs;
+    uint32_t budget = run_budget;
+    uint8_t opcode;
+    bool budget_spent;
+#define DISPATCH()                                                                          \
+    do {                                                                                    \
+        if constexpr (!FAST) {                                                              \
+            run_control.previous_pc = loop_this_pc;                                         \
+            loop_this_pc = regs.pc;                                                         \
+        }                                                                                   \
+        budget--;                                                                           \
+        if (uint32_t(regs.pc) - fetch_window.start > fetch_window.limit) goto find_window;  \
+        opcode = fetch(regs);                                                               \
+        run_control.current_opcode = opcode;                                                \
+        goto* bodies[opcode];                                                               \
+    } while (0)
+#define NEXT_INSTRUCTION()                                                                  \
+    do {                                                                                    \
+        if (run_control.stop_requested) goto stopped;                                       \
+        if ((regs.cycles >= device_deadline.load(std::memory_order_relaxed)) | (irq_lines != 0)) \
+            goto attention;                                                                 \
+        DISPATCH();                                                                         \
+    } while (0)
+
+    arm_deadline(!FAST);
+    NEXT_INSTRUCTION();
+#define INSTRUCTION(op, mnemonic, mode, nmos, body) \
+    LOOP_ROW(mode, nmos, opcode_##op: body; regs.cycles += base.of[0x##op]; NEXT_INSTRUCTION();)
+#include "emulator/cpu/core_instructions.h"
+#undef INSTRUCTION
+#if LOOP_ATOM
+#define UNDOCUMENTED(op, mnemonic, mode, body) \
+    undocumented_##op:                         \
+    body;                                      \
+    regs.cycles += base.of[0x##op];            \
+    NEXT_INSTRUCTION();
+#include CORE_UNDOCUMENTED_LIST
+#undef UNDOCUMENTED
+#elif VANDOR_BUILD == 8
+no_such_opcode:
+    copy_registers(::cpu, regs);
+    cpu_cycles = regs.cycles;
+    opcode_table[opcode].handler();
+    copy_registers(regs, ::cpu);
+    regs.cycles += base.of[opcode];
+    NEXT_INSTRUCTION();
+#endif
+attention:
+    // The countdown is spent at 0, or below it when the host asked for its
+    // turn before every instruction (a budget of 0).
+    budget_spent = int32_t(budget) <= 0;
+    run_budget = budget;
+    copy_registers(::cpu, regs);
+    cpu_cycles = regs.cycles;
+    if constexpr (FAST) {
+#if VANDOR_BUILD == 8
+        if (attend_fast(budget_spent)) {
+            copy_registers(regs, ::cpu);
+            regs.cycles = cpu_cycles;
+            budget = run_budget;
+            goto stopped;
+        }
+#endif
+    } else {
+        attend(budget_spent);
+    }
+    arm_deadline(!FAST);
+    copy_registers(regs, ::cpu);
+    regs.cycles = cpu_cycles;
+    budget = run_budget;
+    DISPATCH();
+find_window:
+    if (fetch_window_find(regs.pc)) {
+        opcode = fetch(regs);
+        run_control.current_opcode = opcode;
+        goto* bodies[opcode];
+    }
+    copy_registers(::cpu, regs);
+    cpu_cycles = regs.cycles;
+    checked_instruction();
+    copy_registers(regs, ::cpu);
+    regs.cycles = cpu_cycles;
+    NEXT_INSTRUCTION();
+#undef NEXT_INSTRUCTION
+#undef DISPATCH
+stopped:
+    (void)opcode;
+    run_budget = budget;
+    copy_registers(::cpu, regs);
+    cpu_cycles = regs.cycles;
+}
+
+#undef LOOP_MODEL
+#undef LOOP_ROW
+#undef LOOP_TABLE_ROW
