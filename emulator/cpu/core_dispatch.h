@@ -20,6 +20,7 @@
 #include "emulator/cpu/opcode_table.h"
 #include "emulator/cpu/run_loop.h"
 #include "emulator/machine/fetch_window.h"
+#include "emulator/machine/machine_clock.h"
 #include "emulator/machine/machine_model.h"
 #include "emulator/machine/memory.h"
 
@@ -564,6 +565,7 @@ static inline void brk(auto& cpu)
     if (run_control.break_detect && !run_control.continue_after_brk) {
 #if VANDOR_BUILD == 8
         run_control.stop_requested = true;
+        machine_request_attention();   // the run loop stops before the next instruction
 #else
         run_control.step_mode = true;
 #endif

@@ -11,10 +11,11 @@
 // the invalid-opcode report) and read back afterwards; memory and I/O
 // accesses never touch it.  The cycle count is kept the same way and
 // brought to cpu_cycles before anything out of line may read it (bus_read
-// and bus_write do so before the decoder).  Besides the stop flag, one test
-// before each instruction: the cycle count against device_deadline, which
-// also stands for the host's turn (arm_deadline) and for whatever asks for
-// attention (machine_clock.h); attend() then looks at each cause in turn.
+// and bus_write do so before the decoder).  One test before each
+// instruction: the cycle count against device_deadline, which also stands
+// for the host's turn, a stop, an interrupt request (arm_deadline) and for
+// whatever asks for attention (machine_clock.h); the out-of-line work then
+// looks at each cause in turn.
 //
 // Threaded: each opcode's body ends in its own copy of the loop's head and
 // its own indirect jump, so the host's branch predictor learns which opcode
@@ -29,11 +30,11 @@
 // FAST is vandor8's run mode: its own function keys, no debug checks and
 // no previous_pc.  The classic NMOS build leaves the opcodes the part lacks
 // to their handler in the opcode table (report_invalid_opcode); the atom
-// model runs them from the undocumented list.
+// model runs them from the undocumented list through execute_instruction.
 #if LOOP_ATOM
 #define LOOP_MODEL MACHINE_ATOM
 #define LOOP_ROW(mode, nmos, ...) CHIP_HAS(mode, nmos, __VA_ARGS__)
-#define LOOP_TABLE_ROW(op, mode, nmos) CHIP_HAS(mode, nmos, &&opcode_##op,) CHIP_LACKS(mode, nmos, &&undocumented_##op,)
+#define LOOP_TABLE_ROW(op, mode, nmos) CHIP_HAS(mode, nmos, &&opcode_##op,) CHIP_LACKS(mode, nmos, &&out_of_line,)
 #elif VANDOR_BUILD == 8
 #define LOOP_MODEL MACHINE_CLASSIC
 #define LOOP_ROW(mode, nmos, ...) CHIP_HAS(mode, nmos, __VA_ARGS__)
@@ -74,9 +75,7 @@ LOOP_OPTIMIZE void LOOP_NAME() {
     } while (0)
 #define NEXT_INSTRUCTION()                                                                  \
     do {                                                                                    \
-        if (run_control.stop_requested) goto stopped;                                       \
-        if ((regs.cycles >= device_deadline.load(std::memory_order_relaxed)) | (irq_lines != 0)) \
-            goto attention;                                                                 \
+        if (regs.cycles >= device_deadline.load(std::memory_order_relaxed)) goto attention; \
         DISPATCH();                                                                         \
     } while (0)
 
@@ -87,13 +86,15 @@ LOOP_OPTIMIZE void LOOP_NAME() {
 #include "emulator/cpu/core_instructions.h"
 #undef INSTRUCTION
 #if LOOP_ATOM
-#define UNDOCUMENTED(op, mnemonic, mode, body) \
-    undocumented_##op:                         \
-    body;                                      \
-    regs.cycles += base.of[0x##op];            \
+    // The opcodes beyond the documented set, rare in real programs, run out
+    // of line, so that their bodies take no host registers from the others.
+out_of_line:
+    copy_registers(::cpu, regs);
+    cpu_cycles = regs.cycles;
+    execute_instruction(opcode);
+    copy_registers(regs, ::cpu);
+    regs.cycles = cpu_cycles;
     NEXT_INSTRUCTION();
-#include CORE_UNDOCUMENTED_LIST
-#undef UNDOCUMENTED
 #elif VANDOR_BUILD == 8
 no_such_opcode:
     copy_registers(::cpu, regs);
@@ -104,6 +105,7 @@ no_such_opcode:
     NEXT_INSTRUCTION();
 #endif
 attention:
+    if (run_control.stop_requested) goto stopped;
     // The countdown is spent at 0, or below it when the host asked for its
     // turn before every instruction (a budget of 0).
     budget_spent = int32_t(budget) <= 0;

@@ -112,11 +112,13 @@ void fast_run_keys();
 // latest when run_budget instructions have run (each takes a cycle at
 // least, so the host's turn is never late), and at once for as long as
 // something must be looked at before every instruction: a disk transfer
-// or an interrupt request (they wait on I), the debug checks, a function
-// key still pending.
+// or an interrupt request (they wait on I; a device that raises one while
+// instructions run asks for attention, machine_clock.h), the debug checks,
+// a function key still pending; and for a stop, which the next pass takes
+// after one more instruction, as the loop always has.
 [[gnu::noinline]] void arm_deadline(bool debug_checks) {
     uint64_t due = cpu_cycles + run_budget;
-    if (irq_lines || (debug_checks && run_control.debug_enabled) ||
+    if (irq_lines || run_control.stop_requested || (debug_checks && run_control.debug_enabled) ||
         function_key_pending.load(std::memory_order_relaxed))
         due = 0;
     machine_wake_at(due);

@@ -23,7 +23,8 @@ inline void machine_wake_at(uint64_t cycle)
         device_deadline.store(cycle, std::memory_order_relaxed);
 }
 
-// The loop looks before its next instruction (a key, a disk request, a stop).
+// The loop looks before its next instruction: a key, a stop, and an
+// interrupt request raised in irq_lines (machine.h) while instructions run.
 inline void machine_request_attention()
 {
     device_deadline.store(0, std::memory_order_relaxed);
