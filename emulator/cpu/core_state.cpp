@@ -36,5 +36,6 @@ void enter_interrupt(uint16_t vector)
 
 uint64_t cpu_access_cycle()
 {
-    return cpu_cycles + atom_cycles.of[run_control.current_opcode] - 1;
+    const CycleTable& base = machine_model == MACHINE_ATOM ? atom_cycles : classic_cycles;
+    return cpu_cycles + base.of[run_control.current_opcode] - 1;
 }

@@ -27,18 +27,22 @@ enum : uint8_t {
 // model every instruction's real count (page crossings, taken branches, the
 // 65C02's extra decimal cycle, 7 for the entry of an interrupt); in the
 // classic model each opcode's base count, as pacing has always counted.
-// While an instruction runs, cpu_cycles is the cycle of its opcode fetch,
-// its first cycle; it steps by the instruction's count when the instruction
-// is done.  A device reading it from read_byte or write_byte therefore sees
-// the start of the instruction making the access; cpu_access_cycle() is
-// nearer (see there).
+// The run loop keeps the count in a host register and stores it here
+// whenever something else may look: before every access that goes to the
+// decoder (read_byte_decoded, write_byte_decoded, and so every device) and
+// before its out-of-line work (machine_catch_up, the host's turn).  A device
+// accessed by an instruction therefore sees the cycle of that instruction's
+// opcode fetch plus the extra cycles it has taken so far (a page crossing
+// comes before the data access); cpu_access_cycle() adds the position of
+// the data access within the instruction.  Between instructions it is the
+// count after the last one.
 extern uint64_t cpu_cycles;
 
-// The cycle of the data access in hand, from the instruction's start and its
-// base count: its last cycle.  Exact for loads and stores without a page
-// crossing and for the write of a read-modify-write; a page crossing's
-// extra cycle and the read of a read-modify-write (two cycles earlier) are
-// not told apart.  Only meaningful while an instruction runs.
+// The cycle of the data access in hand, from cpu_cycles and the
+// instruction's base count: its last bus cycle.  Exact for loads and stores
+// (a page crossing's cycle is already in cpu_cycles) and for the write of a
+// read-modify-write; its read comes two cycles earlier.  Only meaningful
+// from inside read_byte or write_byte.
 uint64_t cpu_access_cycle();
 
 void push_byte(uint8_t value);

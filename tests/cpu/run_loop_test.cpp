@@ -1,0 +1,169 @@
+// The run loop against the processor stepped one instruction at a time by
+// execute_instruction: after the same number of instructions the same
+// registers, memory and cycle count, in both machine models, on a program
+// whose instructions take every path of the loop (page crossings, branches
+// into other pages, code at the end of plain memory and in the EPROM window,
+// decimal mode); and the IRQ line taken by the loop.  Once per build.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "emulator/cpu/cpu.h"
+#include "emulator/cpu/run_budget.h"
+#include "emulator/cpu/run_loop.h"
+#include "emulator/machine/keyboard.h"
+#include "emulator/machine/machine.h"
+#include "emulator/machine/machine_clock.h"
+#include "emulator/machine/machine_model.h"
+#include "emulator/machine/memory.h"
+#include "emulator/pc/host_keyboard.h"
+#include "emulator/pc/pc.h"
+#include "emulator/script/script.h"
+#include "emulator/state/settings.h"
+
+namespace {
+
+void fresh(MachineModel model)
+{
+    pc_reset_host();
+    reset_host_keyboard();
+    machine_model = model;
+    reset_machine();
+    reset_run_control();
+    reset_settings();
+    cpu_cycles = 1000;
+}
+
+void load(uint16_t address, std::initializer_list<uint8_t> bytes)
+{
+    for (uint8_t b : bytes)
+        atom_memory[address++] = b;
+}
+
+// Main loop at 20F0, so that its branches cross into the next page; a
+// subroutine at the last bytes of plain memory below A000 and one in the
+// EPROM window; a (zp),Y and an abs,X read over a page end; a decimal add.
+void load_program()
+{
+    load(0x20F0, {
+        0xA2, 0x03,             // 20F0 LDX #3
+        0xA0, 0x10,             // 20F2 LDY #10
+        0xBD, 0xFE, 0x30,       // 20F4 LDA 30FE,X   (crosses)
+        0x71, 0x80,             // 20F7 ADC (80),Y   (crosses)
+        0xF8,                   // 20F9 SED
+        0x69, 0x19,             // 20FA ADC #19
+        0xD8,                   // 20FC CLD
+        0x08,                   // 20FD PHP
+        0x28,                   // 20FE PLP
+        0x1E, 0xF0, 0x30,       // 20FF ASL 30F0,X   (read-modify-write, crosses)
+        0x20, 0xFD, 0x9F,       // 2102 JSR 9FFD
+        0x20, 0x00, 0xA0,       // 2105 JSR A000
+        0xCA,                   // 2108 DEX
+        0xD0, 0xE9,             // 2109 BNE 20F4     (back into the page before)
+        0xE6, 0x82,             // 210B INC 82
+        0x4C, 0xF0, 0x20,       // 210D JMP 20F0
+    });
+    load(0x9FFD, {0xC8, 0xEA, 0x60});   // INY, NOP, RTS: the last two past the direct window
+    load(0x0080, {0xF8, 0x30});         // (80) = 30F8
+    for (int i = 0; i < 0x200; i++)
+        atom_memory[0x3000 + i] = uint8_t(i * 7 + 3);
+    const uint8_t bank_code[] = {0xE8, 0xCA, 0x60};   // A000: INX, DEX, RTS
+    std::memcpy(eprom_banks + selected_bank * EPROM_BANK_SIZE, bank_code, sizeof bank_code);
+    cpu = CpuState{0x20F0, 0xFF, 0x00, 0x00, 0x00, uint8_t(machine_model == MACHINE_ATOM ? 0x24 : 0x04)};
+}
+
+struct Machine {
+    CpuState regs;
+    uint64_t cycles;
+    std::vector<uint8_t> memory;
+};
+
+Machine snapshot()
+{
+    return {cpu, cpu_cycles, std::vector<uint8_t>(atom_memory, atom_memory + 0x10000)};
+}
+
+// Runs the loop under a script host that waits `count` instructions.
+uint64_t run_loop_for(uint64_t count)
+{
+    char path[] = "/tmp/vandor_loop_test_XXXXXX";
+    int fd = mkstemp(path);
+    std::string script = "wait " + std::to_string(count) + "\n";
+    EXPECT_EQ(write(fd, script.data(), script.size()), ssize_t(script.size()));
+    close(fd);
+    host_kind = HOST_SCRIPT;
+    EXPECT_TRUE(load_script(path));
+    unlink(path);
+    uint64_t before = instructions_executed();
+    run_control.stop_requested = false;
+    run_cpu();
+    host_kind = HOST_MEMORY;
+    return instructions_executed() - before;
+}
+
+class RunLoop : public ::testing::TestWithParam<MachineModel> {
+protected:
+    void TearDown() override { machine_model = MACHINE_CLASSIC; }
+};
+
+TEST_P(RunLoop, MatchesTheProcessorSteppedAlone)
+{
+    fresh(GetParam());
+    load_program();
+    std::vector<uint8_t> banks(eprom_banks, eprom_banks + sizeof eprom_banks);
+    Machine start = snapshot();
+    // A devices' deadline on the way must not change what runs.
+    device_deadline.store(start.cycles + 777);
+    uint64_t ran = run_loop_for(5000);
+    ASSERT_GE(ran, 5000u);
+    Machine looped = snapshot();
+
+    std::memcpy(atom_memory, start.memory.data(), 0x10000);
+    std::memcpy(eprom_banks, banks.data(), banks.size());
+    cpu = start.regs;
+    cpu_cycles = start.cycles;
+    for (uint64_t i = 0; i < ran; i++) {
+        uint8_t opcode = read_byte(cpu.pc);
+        cpu.pc = uint16_t(cpu.pc + 1);
+        run_control.current_opcode = opcode;
+        execute_instruction(opcode);
+    }
+    EXPECT_EQ(looped.regs.pc, cpu.pc);
+    EXPECT_EQ(looped.regs.a, cpu.a);
+    EXPECT_EQ(looped.regs.x, cpu.x);
+    EXPECT_EQ(looped.regs.y, cpu.y);
+    EXPECT_EQ(looped.regs.sp, cpu.sp);
+    EXPECT_EQ(looped.regs.p, cpu.p);
+    EXPECT_EQ(looped.cycles, cpu_cycles);
+    EXPECT_GT(cpu_cycles, start.cycles + 2 * ran);
+    EXPECT_TRUE(looped.memory == std::vector<uint8_t>(atom_memory, atom_memory + 0x10000));
+}
+
+// A raised request line with I clear: the next instruction is the handler's
+// at the FFFE vector, with P on the stack with B clear and bit 5 set.
+TEST_P(RunLoop, TakesTheIrqLine)
+{
+    fresh(GetParam());
+    load(0x2000, {0x58, 0xEA, 0x4C, 0x01, 0x20});   // CLI, NOP, JMP 2001
+    load(0x3000, {0xE6, 0x90, 0x4C, 0x02, 0x30});   // handler: INC 90, JMP 3002
+    load(0xFFFE, {0x00, 0x30});
+    cpu = CpuState{0x2000, 0xFF, 0, 0, 0, 0x34};
+    irq_lines |= uint8_t(IRQ_MASKABLE & 0x80);
+    run_loop_for(20);
+    irq_lines = 0;
+    EXPECT_EQ(atom_memory[0x90], 1);
+    EXPECT_EQ(atom_memory[0x01FF], 0x20);
+    EXPECT_EQ(atom_memory[0x01FE], 0x01);
+    EXPECT_EQ(atom_memory[0x01FD], 0x20);   // I clear, B clear, bit 5 set
+    EXPECT_TRUE(cpu.p & FLAG_I);
+    EXPECT_EQ(cpu.sp, 0xFC);
+}
+
+INSTANTIATE_TEST_SUITE_P(Models, RunLoop, ::testing::Values(MACHINE_CLASSIC, MACHINE_ATOM),
+                         [](const auto& info) { return info.param == MACHINE_ATOM ? "atom" : "classic"; });
+
+}  // namespace
