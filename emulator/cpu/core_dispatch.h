@@ -12,6 +12,7 @@
 // the NMOS part); CoreRegisters<MACHINE_CLASSIC> and the process-wide
 // CpuState run the classic model.
 #pragma once
+#include <concepts>
 #include <type_traits>
 
 #include "emulator/cpu/core_cycles.h"
@@ -95,12 +96,24 @@ CORE_INLINE void publish_cycles(const Registers& cpu)
         (void)cpu;
 }
 
+// Outside the emulator (tools and tests with a memory of their own) every
+// access may be watched, so the count is published before each.
+template <typename Registers>
+CORE_INLINE void publish_cycles_unless_inline(const Registers& cpu)
+{
+#ifdef VANDOR_INLINE_MEMORY
+    (void)cpu;
+#else
+    publish_cycles(cpu);
+#endif
+}
+
 CORE_INLINE uint8_t bus_read(auto& cpu, uint16_t address)
 {
 #ifdef VANDOR_INLINE_MEMORY
     if constexpr (direct_fetch<decltype(cpu)>) {
         uint32_t at = address;
-        if (__builtin_expect(at < 0x200, 0) || (plain_pages[at >> 8] & PAGE_READ_PLAIN)) [[likely]]
+        if (plain_pages[at >> 8] & PAGE_READ_PLAIN)
             return atom_memory[at];
         publish_cycles(cpu);
         return read_byte_decoded(address);
@@ -115,7 +128,7 @@ CORE_INLINE void bus_write(auto& cpu, uint16_t address, uint8_t value)
 #ifdef VANDOR_INLINE_MEMORY
     if constexpr (direct_fetch<decltype(cpu)>) {
         uint32_t at = address;
-        if (__builtin_expect(at < 0x200, 0) || (plain_pages[at >> 8] & PAGE_WRITE_PLAIN)) [[likely]] {
+        if (plain_pages[at >> 8] & PAGE_WRITE_PLAIN) {
             atom_memory[at] = value;
             return;
         }
@@ -125,6 +138,22 @@ CORE_INLINE void bus_write(auto& cpu, uint16_t address, uint8_t value)
     }
 #endif
     publish_cycles(cpu);
+    write_byte(address, value);
+}
+
+// Zero page (an address of type uint8_t) never reaches the decoder, as
+// with read_byte and write_byte (memory.h).
+template <std::same_as<uint8_t> ZeroPage>
+CORE_INLINE uint8_t bus_read(auto& cpu, ZeroPage address)
+{
+    publish_cycles_unless_inline(cpu);
+    return read_byte(address);
+}
+
+template <std::same_as<uint8_t> ZeroPage>
+CORE_INLINE void bus_write(auto& cpu, ZeroPage address, uint8_t value)
+{
+    publish_cycles_unless_inline(cpu);
     write_byte(address, value);
 }
 

@@ -94,17 +94,13 @@ static inline void attend_machine() {
 
 #if VANDOR_BUILD == 8
 void fast_run_keys();
-// vandor8's run mode: the host's turn (and the debugger's stop with it),
-// its own function keys, the devices and interrupts; no debug checks.
-// True when the debugger stops the run.
+// vandor8's run mode: the host's turn, its own function keys, the devices
+// and interrupts; no debug checks.  True when the debugger stops the run.
 [[gnu::noinline]] bool attend_fast(bool budget_spent) {
-    if (budget_spent) {
-        host_service();
-        if (debugger_armed && debugger_before_instruction()) return true;
-    }
+    if (budget_spent) host_service();
     if (function_key_pending.load(std::memory_order_relaxed)) fast_run_keys();
     attend_machine();
-    return false;
+    return (irq_lines & IRQ_DEBUGGER) && debugger_before_instruction();
 }
 #endif
 
