@@ -9,7 +9,7 @@ JOBS       ?= $(shell nproc)
 
 PACKAGES = cmake g++ make pkg-config libsdl2-dev libpng-dev libncurses-dev kbd console-setup-linux \
            libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev xvfb xauth tmux \
-           console-data xdotool x11-apps xclip clang libclang-rt-14-dev dpkg-dev file
+           console-data xdotool x11-apps xclip clang libclang-rt-14-dev dpkg-dev file groff-base
 
 # Only `make bench` needs these: the peers it measures against (cc65's sim65
 # and ca65, 64tass), GNU time for resident memory, python3 for the generator.

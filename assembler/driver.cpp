@@ -41,6 +41,20 @@ const char* const usage_lines[] = {
     "  -x<xx>     Enable extended instruction set (if any)\n",
 };
 
+// The options this tool set added, shown after the usage above by --help.
+const char* const more_usage_lines[] = {
+    "More option flags:\n",
+    "  -k[file]   Write a make dependency file (default: source base name + .d)\n",
+    "  -n         No banner and no progress lines\n",
+    "  -u         Errors as file:line: error: text on standard error\n",
+    "  -v         Warn of other assemblers' notation ($41, #$41, 0x41, %1010)\n",
+    "  -y         Print elapsed time and lines per second\n",
+    "  -z         Debugging trace on standard error\n",
+    "  --help     This text\n",
+    "Environment: PLEXOPTS (option words read after the command line's),\n",
+    "PLEXTABS (the folder of the table files).  Manual: man plex.\n",
+};
+
 int hex_digit(char c)
 {
     if (c >= '0' && c <= '9') return c - '0';
@@ -244,6 +258,13 @@ int plex_main(int argc, char** argv)
     lst.codes = 1;
     snprintf(lst.title, sizeof lst.title, "%s", "Quorvane Incorporated.   ");
 
+    // --help alone: the usage and the added options, and nothing assembled.
+    if (argc == 2 && strcmp(argv[1], "--help") == 0) {
+        for (const char* line : usage_lines) fputs(line, stdout);
+        for (const char* line : more_usage_lines) fputs(line, stdout);
+        free(run.image);
+        return 0;
+    }
     std::vector<std::string> words;
     for (int i = 0; i < argc; i++) words.emplace_back(argv[i]);
     const char* env = getenv("PLEXOPTS");

@@ -22,6 +22,46 @@ const char BUILD_OPTIONS[] =
     "  -m          load messages and a pause before the run\n";
 #endif
 
+// After the emulator's own text: its keys and the script's commands.
+#if VANDOR_BUILD == 8
+const char KEYS_TEXT[] =
+    "\nKeys (debug mode: F1 lists them):\n"
+    "  F1  the keys of the mode     F2  File I/O menu (disks, programs, quit)\n"
+    "  F3  Atom screen or 80 columns\n"
+    "  F5  trace  F6  break mode  F7  xray (debug) mode  F8  step mode\n"
+    "  F9  BREAK (reset)            Ctrl-F9  reset through FFFC\n";
+#else
+const char KEYS_TEXT[] =
+    "\nKeys:\n"
+    "  F1  help screen              F2  File I/O menu (disks, programs, quit)\n"
+    "  F3  Atom screen or 80 columns\n"
+    "  F4  stop or go on while trace lines are written\n"
+    "  F5  debug mode on or off     F6  maintenance monitor\n"
+    "  F9  BREAK (alternate boot address)  Ctrl-F9  reset through FFFC\n";
+#endif
+const char WINDOW_AND_SCRIPT_TEXT[] =
+    "  In the window: F10 typing or direct keys, F11 full screen, F12 paced or\n"
+    "  unpaced, Ctrl-F12 save state to vandor.state, Ctrl-Shift-F12 load it,\n"
+    "  Shift-Insert types the clipboard.  Atom keys: Insert/Tab COPY, Alt REPT,\n"
+    "  Caps Lock LOCK, arrows the cursor keys, Backspace/Delete DELETE.\n"
+    "\nScript commands (--script=FILE, one a line, # comments):\n"
+    "  wait N                 execute N instructions\n"
+    "  press KEY, release KEY, key KEY   a key down, up, or pressed and released\n"
+    "  type TEXT              type the rest of the line (\\r Enter, \\\\ backslash)\n"
+    "  hold N, gap N          instructions a key is held, and after a release\n"
+    "  text FILE, atom FILE   the PC text screen, the Atom screen as text\n"
+    "  shot FILE              a PNG of the screen\n"
+    "  mem START LEN FILE     memory as the processor sees it (hexadecimal)\n"
+    "  symbols FILE           load a plex symbol file\n"
+    "  break ADDR [COND] [#N], watch r|w|rw ADDR[-END] [COND] [#N], clear [N]\n"
+    "  until break|pc ADDR|text \"TEXT\"|mem COND LIMIT   run until it, at most LIMIT\n"
+    "  regs FILE [START LEN]...   registers and memory as JSON\n"
+    "  save-state FILE, load-state FILE\n"
+    "  quit                   end the run\n"
+    "Exit status: 0 the run ended, 1 a start-up fault or a headless wait for a key,\n"
+    "2 a fault in the command line or the script, 3 an until that was not met.\n"
+    "Manual: man %s; headless runs: docs/headless.md.\n";
+
 void print_help() {
     printf("usage: %s [--options] [options, files and profile labels]\n\n", PROGRAM);
     printf("%s", VERSION_TEXT);
@@ -65,6 +105,8 @@ void print_help() {
            "is named, [%s] is applied.  In the emulator F1 shows the keys.\n"
            "The user's guide is docs/vandor.md.\n",
            DEFAULT_PROFILE);
+    printf("%s", KEYS_TEXT);
+    printf(WINDOW_AND_SCRIPT_TEXT, PROGRAM);
 }
 }  // namespace
 

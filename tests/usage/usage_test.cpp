@@ -41,6 +41,16 @@ TEST(Usage, HelpListsEveryOption) {
          {"--script=FILE", "--headless", "--speed=N", "--scale=N", "--full-screen", "-b<hex>", "-i ", "-r<hex>",
           "-p[file]", "xray.xxx", "maintenance mode", "[VANDOR8]"}},
         {"filepick' --help", {"usage: filepick [pattern]", "--help", "--version", "docs/filepick.md"}},
+        // The keys and every script command after the emulator's own text.
+        {"vandor' --help", {"F1", "F2", "F3", "F4", "F5", "F6", "F9", "Ctrl-F9", "F10", "F11", "F12", "Ctrl-F12",
+                            "Shift-Insert", "wait N", "press KEY", "release KEY", "key KEY", "type TEXT", "hold N",
+                            "gap N", "text FILE", "atom FILE", "shot FILE", "mem START LEN FILE", "symbols FILE",
+                            "break ADDR", "watch r|w|rw", "clear [N]", "until break", "regs FILE", "save-state FILE",
+                            "load-state FILE", "quit", "man vandor"}},
+        {"vandor8' --help", {"F5  trace", "F8  step mode", "wait N", "until break", "man vandor8"}},
+        // plex: the usage it always printed, then the options added since.
+        {"plex' --help", {"plex -<nn> [-options] src_file", "-x<xx>     Enable extended", "-k[file]", "-n ",
+                          "-u ", "-v ", "-y ", "-z ", "PLEXOPTS", "PLEXTABS", "man plex"}},
     };
     for (const Case& c : cases) {
         Answer answer = run(c.command);
