@@ -369,7 +369,9 @@ TEST_F(Session, SpeedPacesTheMachineAgainstTheClock) {
     EXPECT_EQ(status, 0) << errors;
     double paced = timed("--speed=10");
     EXPECT_EQ(status, 0) << errors;
-    EXPECT_LT(unpaced, 0.5);
+    // The unpaced run is compared with the paced one, not with a fixed
+    // time: under the sanitizers on a busy machine it takes longer alone.
+    EXPECT_LT(unpaced, paced);
     EXPECT_GT(paced, 0.8);
     EXPECT_LT(paced, 10.0);
 }
