@@ -79,10 +79,12 @@ void write_trace_line()
         }
     }
 
-    // In the file, each line's leading carriage return is the only separator.
-    if (settings.debug_file)
-        std::fputs(line, settings.debug_file);
-    else
+    // In the file, a text line of this system: no leading carriage return
+    // (the screen needs it), a line feed at the end.
+    if (settings.debug_file) {
+        std::fputs(line + 1, settings.debug_file);
+        std::fputc('\n', settings.debug_file);
+    } else
         console_printf("%s\r\n", line);
 
 #if VANDOR_BUILD != 8

@@ -318,7 +318,7 @@ TEST_F(TraceTest, ReadsOnlyTheInstructionsBytesWrappingAtTheTop)
     EXPECT_EQ(fake_bus_log.size(), 1u);   // INX: the opcode alone
 }
 
-TEST_F(TraceTest, DebugFileGetsTheLinesWithoutLineEnds)
+TEST_F(TraceTest, DebugFileGetsTextLinesEndingInLineFeeds)
 {
     settings.debug_file = std::tmpfile();
     ASSERT_NE(settings.debug_file, nullptr);
@@ -331,8 +331,8 @@ TEST_F(TraceTest, DebugFileGetsTheLinesWithoutLineEnds)
     std::fclose(settings.debug_file);
     settings.debug_file = nullptr;
     EXPECT_EQ(std::string(text, length),
-              "\rPC:1000 Op:A9  A:00 X:00 Y:00 SP:FF P:04 sv.bdIzc Next: LDA @#41"
-              "\rPC:1002 Op:D0  A:00 X:00 Y:00 SP:FF P:04 sv.bdIzc Next: BNE #FE -> #1002");
+              "PC:1000 Op:A9  A:00 X:00 Y:00 SP:FF P:04 sv.bdIzc Next: LDA @#41\n"
+              "PC:1002 Op:D0  A:00 X:00 Y:00 SP:FF P:04 sv.bdIzc Next: BNE #FE -> #1002\n");
 }
 
 #if VANDOR_BUILD == 8

@@ -179,10 +179,12 @@ TEST_F(Session, F5HaltsAtTheHaltAddressAndXrayTracesToTheDebugFile) {
     ASSERT_EQ(status, 0) << errors;
     std::string trace = read("trace.txt");
     ASSERT_FALSE(trace.empty());
-    EXPECT_EQ(trace[0], '\r');
-    EXPECT_EQ(trace.find('\n'), std::string::npos);   // lines are separated by their CR only
-    EXPECT_NE(trace.find("\rPC:2900 Op:EE  A:00 X:00 Y:00 SP:FF P:"), std::string::npos) << trace;
-    EXPECT_NE(trace.find("\rPC:2903 Op:4C  "), std::string::npos) << trace;
+    // Text lines ending in LF, without the screen's carriage return.
+    EXPECT_EQ(trace.find('\r'), std::string::npos);
+    EXPECT_EQ(trace.back(), '\n');
+    EXPECT_EQ(trace.rfind("PC:", 0), 0u) << trace;
+    EXPECT_NE(trace.find("\nPC:2900 Op:EE  A:00 X:00 Y:00 SP:FF P:"), std::string::npos) << trace;
+    EXPECT_NE(trace.find("\nPC:2903 Op:4C  "), std::string::npos) << trace;
     std::string screen = read("screen.txt");
     EXPECT_NE(screen.find("Xray mode ON"), std::string::npos) << screen;
 }

@@ -283,12 +283,13 @@ TEST(Vandor8, TraceLinesGoToTheDebugFile) {
     std::string trace = file_text("xray.xxx");
     Lines records;
     std::istringstream in(trace);
-    for (std::string record; std::getline(in, record, '\r');) records.push_back(record);
-    ASSERT_EQ(records.size(), 4u) << trace;   // nothing before the first carriage return
-    EXPECT_EQ(records[0], "");
-    EXPECT_EQ(records[1].substr(0, 13), "PC:2A00 Op:EE");   // the monitor's line on entry
-    EXPECT_EQ(records[2].substr(0, 13), "PC:2903 Op:4C");
-    EXPECT_EQ(records[3].substr(0, 13), "PC:2900 Op:EE");
+    for (std::string record; std::getline(in, record, '\n');) records.push_back(record);
+    ASSERT_EQ(records.size(), 3u) << trace;   // text lines, each ending in LF
+    EXPECT_EQ(trace.back(), '\n');
+    EXPECT_EQ(trace.find('\r'), std::string::npos);
+    EXPECT_EQ(records[0].substr(0, 13), "PC:2A00 Op:EE");   // the monitor's line on entry
+    EXPECT_EQ(records[1].substr(0, 13), "PC:2903 Op:4C");
+    EXPECT_EQ(records[2].substr(0, 13), "PC:2900 Op:EE");
 }
 
 TEST(Vandor8, DialogStoresEscAsACharacter) {
