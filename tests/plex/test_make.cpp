@@ -180,9 +180,10 @@ TEST(Docs, EveryTableExampleAssembles)
         size_t from = static_cast<size_t>(s->position()) + 1;
         size_t next = guide.find("\n## ", from);
         std::string body = guide.substr(from, next == std::string::npos ? std::string::npos : next - from);
-        size_t at = body.find("\nExample:\n\n```\n");
+        // The fence may carry an info string (```asm file=NAME, see README).
+        size_t at = body.find("\nExample:\n\n```");
         if (at == std::string::npos) continue;
-        size_t code = at + 15;
+        size_t code = body.find('\n', at + 12) + 1;
         std::string example = body.substr(code, body.find("```", code) - code);
         SCOPED_TRACE("table " + table + ":\n" + example);
         PlexRun r = plex(example, "-" + table + " -n");
