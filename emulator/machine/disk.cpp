@@ -94,7 +94,11 @@ static bool selected_read_only() { return disk_drives[fdc.selected_drive].read_o
 
 // The Atom sees a failed write as the write fault result; the user sees
 // the file and the cause on stderr.
+static bool failure_reported[2];   // the first failure of each binding is told
+
 static void report_write_failure(int drive, int cause) {
+    if (failure_reported[drive]) return;
+    failure_reported[drive] = true;
     const char* name = disk_drives[drive].path[0] ? disk_drives[drive].path : "disk image";
     fprintf(stderr, PROGRAM_NAME ": %s: %s (drive %d: write fault)\n", name, strerror(cause), drive);
 }
@@ -241,9 +245,11 @@ static void write_data(uint8_t value) {
         at.offset++;
     }
     fdc.status |= STATUS_BUSY_AND_REQUEST;
+    bool last = fdc.bytes_left == 1;
     count_data_byte();
     // The command's last byte: the whole command goes to the image now.
-    if (fdc.bytes_left == 0) commit_pending();
+    // Bytes past it wait for the next command, as one more transfer.
+    if (last) commit_pending();
 }
 
 static uint8_t read_data() {
@@ -404,6 +410,7 @@ void disk_state_load(const uint8_t* in) {
 static bool close_image(int drive) {
     FILE* image = disk_drives[drive].image;
     drop_pending(drive);   // a transfer cut short by the end of the run is not written half
+    failure_reported[drive] = false;
     if (image) input_files_forget_stream(image);
     disk_drives[drive].image = nullptr;
     disk_drives[drive].read_only = false;
