@@ -12,6 +12,7 @@
 #include <strings.h>
 
 #include "dosnames/dos_names.h"
+#include "dosnames/whole_file.h"
 #include "emulator/cpu/cpu.h"
 #include "emulator/loaders/loaders.h"
 #include "emulator/machine/memory.h"
@@ -60,10 +61,12 @@ bool atm_read(const char* name, AtmHeader& header, uint8_t* body) {
         set_load_error(name, nullptr);
         return false;
     }
-    FILE* file = dos_fopen(name, "rb");
+    char resolved[4096];
+    dos_resolve_name(name, resolved, sizeof resolved);
+    FILE* file = regular_fopen(resolved, "rb");   // never a FIFO's wait or a device
     if (file) input_files_note_stream(file, "atm file", INPUT_AT_START);
     if (!file) {
-        set_load_error(name, nullptr);
+        set_load_error(name, errno == EISDIR || errno == EINVAL ? "is not a regular file" : nullptr);
         return false;
     }
     // One byte more than the largest file the header can describe tells

@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 
 #include "dosnames/dos_names.h"
+#include "dosnames/whole_file.h"
 #include "emulator/machine/memory.h"
 #include "emulator/pc/console.h"
 #include "emulator/state/input_files.h"
@@ -81,6 +82,21 @@ void set_missing_error(const char* name) {
     set_load_error(name, nullptr);
 }
 
+// A program or hex file is a regular file: /dev/zero or a FIFO would be
+// read for ever (or waited on), a directory reads as nothing.
+FILE* open_program_file(const char* name, const char* mode) {
+    char resolved[4096];
+    dos_resolve_name(name, resolved, sizeof resolved);
+    FILE* file = regular_fopen(resolved, mode);
+    if (!file && (errno == EISDIR || errno == EINVAL)) {
+        set_load_error(name, "is not a regular file");
+        errno = EINVAL;
+    } else if (!file) {
+        set_load_error(name, nullptr);
+    }
+    return file;
+}
+
 void set_record_error(const char* name, int record, const char* cause) {
     snprintf(load_error, sizeof load_error, "%s: record %d: %s", name, record, cause);
     load_error_missing = false;
@@ -108,10 +124,9 @@ bool load_intel_hex(const char* name) {
         console_printf("\a*** File not found : '%s' ***\a\r\n", name);
         return false;
     }
-    FILE* file = dos_fopen(name, "r");
+    FILE* file = open_program_file(name, "r");
     if (file) input_files_note_stream(file, "Intel hex file", INPUT_AT_START);
     if (!file) {
-        set_load_error(name, nullptr);
         console_printf("\a*** Can't open file : '%s' ***\a\r\n", name);
         return false;
     }
@@ -166,10 +181,9 @@ bool load_binary(const char* name, uint16_t address) {
         set_missing_error(name);
         return false;
     }
-    FILE* file = dos_fopen(name, "rb");
+    FILE* file = open_program_file(name, "rb");
     if (file) input_files_note_stream(file, "binary file", INPUT_AT_START);
     if (!file) {
-        set_load_error(name, nullptr);
         console_printf("Can't open file \r\n");
         return false;
     }
