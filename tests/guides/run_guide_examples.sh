@@ -53,13 +53,16 @@ awk -v dir="$blocks" '
 ' "$guide"
 
 # The tree as a user has it after `make`: the small folders copied (the
-# examples write beside their sources), build/ as a link to the build.
+# examples write beside their sources), build/ with links into the build.
 tree=$scratch/tree
 for folder in editors examples tables atom; do
     [ -d "$source_dir/$folder" ] && cp -r "$source_dir/$folder" "$tree/"
 done
 cp "$source_dir/VANDOR.INI" "$tree/"
-ln -s "$build_dir" "$tree/build"
+# build/ of its own, its entries linked, so that what an example writes
+# there stays in the scratch directory.
+mkdir "$tree/build"
+for entry in "$build_dir"/*; do ln -s "$entry" "$tree/build/"; done
 mkdir -p "$tree/roms"
 if [ "$mode" = roms ]; then
     for rom in "$roms_dir"/*.rom; do ln -s "$rom" "$tree/roms/"; done
