@@ -13,7 +13,7 @@ shift 2
 source_dir=$(cd "$(dirname "$0")" && pwd)
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
-  targets=(plex65 plex_table expr atm atommc intel_hex profiles keymap disk script monitor save_state symbols picker)
+  targets=(plex65 plex_table expr atm atommc intel_hex profiles keymap disk script monitor save_state symbols picker uef csw)
 fi
 mkdir -p "$build/findings" "$build/logs" "$build/scratch"
 export FUZZ_SCRATCH=$build/scratch
@@ -28,6 +28,7 @@ for t in "${targets[@]}"; do
   # bytes; the shipped tables reach 11 KB.
   max_len=4096
   [ "$t" = plex_table ] && max_len=12288
+  [ "$t" = csw ] && max_len=16384   # a byte of the signal is some 160 pulses
   [ "$t" = save_state ] && max_len=131072   # a whole state is about 120 KB
   "$build/bin/fuzz_$t" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=$max_len -seed="${FUZZ_SEED:-0}" \
       -print_final_stats=1 -artifact_prefix="$build/findings/$t-" \

@@ -10,6 +10,7 @@
 #include "emulator/cpu/opcode_table.h"
 #include "emulator/cpu/run_loop.h"
 #include "emulator/cpu/run_services.h"
+#include "emulator/cpu/tape_trap.h"
 #include "emulator/machine/disk.h"
 #include "emulator/machine/fetch_window.h"
 #include "emulator/machine/keyboard.h"
@@ -62,6 +63,7 @@ void wait_for_release(uint16_t scan_code) {
 // The devices' turn, then the interrupts they and the disk controller
 // request, the disk's first.
 static inline void attend_machine() {
+    if (irq_lines & IRQ_TAPE) tape_trap_attend();
     machine_catch_up();
     if (disk_interrupt_due(cpu.p)) {
         take_disk_interrupt();

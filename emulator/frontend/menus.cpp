@@ -61,6 +61,7 @@ const FileMenuChoice file_menu_choices[] = {
     {'3', "\r\n\n                    3 = Intel Hex bestand lezen van DOS disk", intel_hex_dialog},
     {'4', "\r\n\n                    4 = Atom Programma schrijven naar DOS disk", program_save_dialog},
     {'5', "\r\n\n                    5 = ATM bestand lezen (en starten)", atm_load_dialog},
+    {'6', "\r\n\n                    6 = Cassette: band (UEF/CSW), teller, terugspoelen", tape_dialog},
 };
 const char* const file_menu_ending[] = {
     "\r\n\n\n                    Q = * Vandor verlaten *",

@@ -10,6 +10,7 @@ void program_load_dialog();
 void intel_hex_dialog();
 void program_save_dialog();
 void atm_load_dialog();
+void tape_dialog();
 
 // Returns the key that ended the input (1B: cancelled).  `limit` counts the
 // NUL on entry and holds the number of characters stored on return.

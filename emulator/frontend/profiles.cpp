@@ -19,6 +19,7 @@
 #include "emulator/frontend/autostart.h"
 #include "emulator/frontend/card_folder.h"
 #include "emulator/frontend/disk_attach.h"
+#include "emulator/frontend/tape_attach.h"
 #include "emulator/frontend/machine_choice.h"
 #include "emulator/frontend/messages.h"
 #include "emulator/loaders/loaders.h"
@@ -36,7 +37,7 @@ const char PROFILES_FILE[] = "VANDOR.INI";
 enum ProfileKey { KEY_ADDRESS, KEY_ALTBOOT, KEY_LOADBIN, KEY_LOADHEX, KEY_KEYBOARD,
                   KEY_PRINTER, KEY_ROM, KEY_MODE, KEY_MACHINE, KEY_LOADATM, KEY_RUNATM,
                   KEY_DISK0, KEY_DISK1, KEY_DISK0RO, KEY_DISK1RO, KEY_TYPE, KEY_MMC, KEY_MMCCONFIG,
-                  KEY_SYMBOLS, KEY_UNKNOWN };
+                  KEY_SYMBOLS, KEY_TAPE, KEY_TAPESAVE, KEY_FASTTAPE, KEY_UNKNOWN };
 
 struct KeyName { const char* name; ProfileKey key; };
 const KeyName key_names[] = {
@@ -53,6 +54,7 @@ const KeyName key_names[] = {
     {"TYPE", KEY_TYPE},
     {"MMC", KEY_MMC}, {"MMCCONFIG", KEY_MMCCONFIG},
     {"SYMBOLS", KEY_SYMBOLS},
+    {"TAPE", KEY_TAPE}, {"TAPESAVE", KEY_TAPESAVE}, {"FASTTAPE", KEY_FASTTAPE},
 };
 
 struct ProfileState {
@@ -238,6 +240,16 @@ void carry_out(ProfileKey key, const std::string& value, ProfileState& state) {
             console_printf("\a*** %s ***\a\r\n", load_error);
             host_error("%s\n", load_error);
         }
+        break;
+    case KEY_TAPE:
+    case KEY_TAPESAVE:
+        if (!(key == KEY_TAPE ? tape_attach(value.c_str()) : tape_record(value.c_str()))) {
+            console_printf("\a*** %s ***\a\r\n", load_error);
+            host_error("%s\n", load_error);
+        }
+        break;
+    case KEY_FASTTAPE:
+        tape_fast(value != "0");
         break;
     case KEY_KEYBOARD:
         load_key_map(profile_file_name(value).c_str());

@@ -22,6 +22,7 @@
 #include "emulator/frontend/printer.h"
 #include "emulator/frontend/profiles.h"
 #include "emulator/frontend/session.h"
+#include "emulator/frontend/tape_attach.h"
 #include "emulator/loaders/loaders.h"
 #include "emulator/machine/memory.h"
 #include "emulator/monitor/debugger.h"
@@ -221,6 +222,7 @@ int emulator_session(int argc, char** argv) {
     if (line.profiles_applied == 0 && load_profile(DEFAULT_PROFILE) == 0)
         console_printf("Label '%s' not found\r\n", DEFAULT_PROFILE);
     disk_attach_options();
+    tape_attach_options();
     card_folder_apply();
 
     printer_output_check();   // before the debug file is made

@@ -15,6 +15,7 @@
 #include "emulator/frontend/machine_choice.h"
 #include "emulator/frontend/signals.h"
 #include "emulator/frontend/startup.h"
+#include "emulator/frontend/tape_attach.h"
 #include "emulator/frontend/usage.h"
 #include "emulator/monitor/debugger.h"
 #include "emulator/monitor/save_state.h"
@@ -123,7 +124,7 @@ int main(int argc, char** argv) {
             speed_given = true;
         } else if (number_option(word, "--scale=", scale)) {
         } else if (machine_choice_option(word)) {
-        } else if (disk_option(word) || card_folder_option(word)) {
+        } else if (disk_option(word) || card_folder_option(word) || tape_option(word)) {
         } else if (strcmp(word, "--run") == 0) {
             autostart.run_option = true;
         } else if (strncmp(word, "--symbols=", 10) == 0 && word[10] != '\0') {
@@ -151,7 +152,7 @@ int main(int argc, char** argv) {
             fprintf(stderr,
                     PROGRAM_NAME ": unknown option %s\n"
                     "usage: " PROGRAM_NAME " [--script=FILE] [--type=FILE] [--headless] [--run] [--disk0=FILE] "
-                    "[--disk1=FILE] [--mmc=DIR] [--speed=N] [--scale=N] [--full-screen] [--machine=atom|classic] [--seed=N] "
+                    "[--disk1=FILE] [--mmc=DIR] [--tape=FILE] [--tape-save=FILE] [--fast-tape] [--speed=N] [--scale=N] [--full-screen] [--machine=atom|classic] [--seed=N] "
                     "[--symbols=FILE] [--load-state=FILE] "
                     "[options, files and profile labels]\n",
                     word);

@@ -3,6 +3,7 @@
 #include "emulator/machine/machine.h"
 
 #include "emulator/machine/atommc.h"
+#include "emulator/machine/cassette.h"
 #include "emulator/machine/disk.h"
 #include "emulator/machine/keyboard.h"
 #include "emulator/machine/memory.h"
@@ -15,4 +16,5 @@ void reset_machine() {
     reset_disk_controller_state();
     atommc_power_on();
     irq_lines = 0;
+    cassette_reset();
 }

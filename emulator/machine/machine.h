@@ -11,14 +11,17 @@
 //   processor's NMI (taken as described in the run loop).
 // The free bits are for the next devices (the 6522 VIA's IRQ, ...).
 //   IRQ_ATOMMC: the SD-card interface's request at its start (atommc.cpp).
+//   IRQ_TAPE: no interrupt; the fast tape option's trap found the first
+//   instruction of a kernel tape routine fetched (cassette.cpp).
 //   IRQ_DEBUGGER: no interrupt; set while the debugger wants to see every
 //   instruction (monitor/debugger.cpp), so the loop's one test brings it
 //   there and costs nothing more while it is clear.
 // Every other bit is the processor's IRQ line: taken while I is clear.
 constexpr uint8_t IRQ_DISK = 0x01;
 constexpr uint8_t IRQ_ATOMMC = 0x04;
+constexpr uint8_t IRQ_TAPE = 0x40;
 constexpr uint8_t IRQ_DEBUGGER = 0x80;
-constexpr uint8_t IRQ_MASKABLE = static_cast<uint8_t>(~(IRQ_DISK | IRQ_DEBUGGER));
+constexpr uint8_t IRQ_MASKABLE = static_cast<uint8_t>(~(IRQ_DISK | IRQ_TAPE | IRQ_DEBUGGER));
 extern uint8_t irq_lines;
 
 // Every device and the memory back to the program-start state: all memory

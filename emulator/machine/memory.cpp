@@ -4,6 +4,7 @@
 // which routes them to the devices.
 #include "emulator/machine/memory.h"
 
+#include "emulator/machine/cassette.h"
 #include "emulator/machine/fetch_window.h"
 #include "emulator/machine/io_map.h"
 #include "emulator/machine/machine_model.h"
@@ -56,6 +57,8 @@ static inline uint8_t decode_read(uint16_t address) {
     if (high >= 0xA0) {
         if (high < 0xB0) return eprom_byte(address);
         if (high < 0xC0) return io_read(address);
+        // ROM reaches the decoder only when watched or trapped for fast tape.
+        if (high == 0xFB || high == 0xFC) cassette_rom_fetch(address);
         return atom_memory[address];
     }
     if (high == 0x0A) return io_read(address);

@@ -92,6 +92,8 @@ TEST_F(MenuSession, HelpAndFileMenuOverTheAtomGraphicsScreen) {
         "",
         "                    5 = ATM bestand lezen (en starten)",
         "",
+        "                    6 = Cassette: band (UEF/CSW), teller, terugspoelen",
+        "",
         "",
         "                    Q = * Vandor verlaten *",
         "",
@@ -100,8 +102,8 @@ TEST_F(MenuSession, HelpAndFileMenuOverTheAtomGraphicsScreen) {
         "",
         "                    Keuze : *",
     };
-    EXPECT_EQ(top_lines("menu.txt", 21), menu);
-    EXPECT_EQ(top_lines("menu_again.txt", 21), menu);
+    EXPECT_EQ(top_lines("menu.txt", 23), menu);
+    EXPECT_EQ(top_lines("menu_again.txt", 23), menu);
     Bytes picture = read_file("before.png");
     EXPECT_FALSE(picture.empty());
     EXPECT_EQ(read_file("after_help.png"), picture);
