@@ -60,6 +60,8 @@ const char WINDOW_AND_SCRIPT_TEXT[] =
     "  quit                   end the run\n"
     "Exit status: 0 the run ended, 1 a start-up fault or a headless wait for a key,\n"
     "2 a fault in the command line or the script, 3 an until that was not met.\n"
+    "Profiles: ./VANDOR.INI, else $XDG_CONFIG_HOME/vandor/VANDOR.INI (~/.config),\n"
+    "else the installed share/vandor/VANDOR.INI.\n"
     "Manual: man %s; headless runs: docs/headless.md.\n";
 
 void print_help() {
