@@ -7,6 +7,7 @@
 #include "emulator/pc/typing.h"
 
 #include <cstdio>
+#include <deque>
 #include <mutex>
 
 #include "emulator/pc/host_keyboard.h"
@@ -25,7 +26,6 @@ constexpr uint32_t GAP_READS = 300;
 constexpr uint64_t MAX_WAIT = 300000;
 constexpr uint32_t START_READS = 2000;    // text waits for the Atom idling at its prompt
 constexpr uint64_t SERVICE_EVERY = 200;   // instructions between turns while typing
-constexpr int QUEUE_SIZE = 8192;          // presses waiting (a pasted listing)
 
 // Shift, Ctrl and Alt, left and right, as bits.
 constexpr uint16_t E0 = 0x100;
@@ -42,8 +42,9 @@ struct Press {
 struct Typing {
     std::mutex lock;
     KeyboardMode mode = KEYS_TYPING;
-    Press queue[QUEUE_SIZE];
-    int head = 0, count = 0;
+    // Presses waiting: as long as the text given (a pasted listing, a
+    // --type file of up to 1 MB), so nothing is cut.
+    std::deque<Press> queue;
     bool down_active = false;       // a queued key is down in the matrix
     Press down{};
     uint32_t down_reads = 0;
@@ -79,25 +80,18 @@ void send_modifiers(uint8_t wanted) {
 }
 
 void push(const Press& press) {
-    if (typing.count == QUEUE_SIZE) return;   // beyond a listing's length: dropped
-    typing.queue[(typing.head + typing.count) % QUEUE_SIZE] = press;
-    typing.count++;
+    typing.queue.push_back(press);
 }
 
 void drop_text() {
-    int kept = 0;
-    for (int i = 0; i < typing.count; i++) {
-        const Press& press = typing.queue[(typing.head + i) % QUEUE_SIZE];
-        if (!press.text) typing.queue[(typing.head + kept++) % QUEUE_SIZE] = press;
-    }
-    typing.count = kept;
+    std::erase_if(typing.queue, [](const Press& press) { return press.text; });
 }
 
 // The BIOS has the keyboard (a menu, the monitor) or the mode changed:
 // what was queued for the Atom is forgotten, and the handler's view of
 // the modifiers is what the user holds.
 void forget_queue() {
-    typing.count = 0;
+    typing.queue.clear();
     typing.down_active = false;
     typing.sent_modifiers = typing.live_modifiers;
 }
@@ -150,8 +144,7 @@ void typing_key_event(uint16_t code, bool released) {
         if (released) typing.down.released = true;
         return;   // a repeat of the key already down
     }
-    for (int i = 0; i < typing.count; i++) {
-        Press& press = typing.queue[(typing.head + i) % QUEUE_SIZE];
+    for (Press& press : typing.queue) {
         if (press.code == code && !press.released) {
             if (released) press.released = true;
             return;
@@ -195,7 +188,7 @@ size_t typing_queue_text(const char* text, size_t length) {
 
 bool typing_busy() {
     std::lock_guard<std::mutex> guard(typing.lock);
-    return typing.count > 0 || typing.down_active;
+    return !typing.queue.empty() || typing.down_active;
 }
 
 void typing_service(uint64_t now, bool waiting) {
@@ -214,18 +207,18 @@ void typing_service(uint64_t now, bool waiting) {
             typing.release_reads = reads;
             typing.release_at = now;
             typing.released_once = true;
-        } else if (typing.count == 0 && held) {
+        } else if (typing.queue.empty() && held) {
             // A single held key takes the modifiers the user changes once
             // the Atom has had it as pressed.
             send_modifiers(typing.live_modifiers);
         }
         return;
     }
-    if (typing.count == 0) {
+    if (typing.queue.empty()) {
         send_modifiers(typing.live_modifiers);
         return;
     }
-    const Press& next = typing.queue[typing.head];
+    const Press next = typing.queue.front();
     uint8_t modifiers = next.modifiers;
     if (modifiers & 0x80) {
         // A letter of text: Shift when the wanted case differs from what
@@ -250,8 +243,7 @@ void typing_service(uint64_t now, bool waiting) {
     }
     if (!gap) return;
     typing.down = next;
-    typing.head = (typing.head + 1) % QUEUE_SIZE;
-    typing.count--;
+    typing.queue.pop_front();
     typing.down_active = true;
     typing.down_reads = reads;
     typing.down_at = now;
@@ -270,7 +262,7 @@ void typing_poll() {
 uint64_t typing_budget() {
     std::lock_guard<std::mutex> guard(typing.lock);
     // A key the user holds with nothing behind it needs no turns.
-    const bool idle = typing.count == 0 && (!typing.down_active || !typing.down.released) &&
+    const bool idle = typing.queue.empty() && (!typing.down_active || !typing.down.released) &&
                       typing.sent_modifiers == typing.live_modifiers;
     return idle ? 0 : SERVICE_EVERY;
 }
@@ -278,8 +270,7 @@ uint64_t typing_budget() {
 void typing_reset() {
     std::lock_guard<std::mutex> guard(typing.lock);
     typing.mode = KEYS_TYPING;
-    typing.count = 0;
-    typing.head = 0;
+    typing.queue.clear();
     typing.down_active = false;
     typing.released_once = false;
     typing.text_waiting = false;

@@ -3,6 +3,7 @@
 // key as pressed, direct keys, pasted text and its line ends.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -135,6 +136,19 @@ TEST_F(TypingTest, TextIsTypedAfterTheBootWithLineEndsAsReturn) {
         {A, 1}, {B, 0}, {0x1C, 0}, {0x02, 0}, {0x1C, 0}, {0x0D, 0}, {0x1C, 0},
     };
     EXPECT_EQ(typed(*this, 200), expected);
+    EXPECT_FALSE(typing_busy());
+}
+
+TEST_F(TypingTest, ALongTextArrivesWhole) {
+    // More presses than a listing of a few pages: the queue grows with the
+    // text instead of dropping its end.
+    std::string text;
+    for (int i = 0; i < 6000; i++) text += "ab";
+    EXPECT_EQ(typing_queue_text(text.data(), text.size()), text.size());
+    const auto seen = typed(*this, 60000);
+    ASSERT_EQ(seen.size(), text.size());
+    EXPECT_EQ(seen.front().first, A);
+    EXPECT_EQ(seen.back().first, B);
     EXPECT_FALSE(typing_busy());
 }
 
