@@ -8,6 +8,7 @@
 #include "emulator/machine/machine.h"
 #include "emulator/machine/machine_model.h"
 #include "emulator/machine/memory.h"
+#include "emulator/machine/via_port.h"
 #include "emulator/pc/pc.h"
 #include "emulator/state/settings.h"
 
@@ -29,6 +30,8 @@ void reset_cpu()
     cpu.x = 0;
     cpu.y = 0;
 
+    // The Atom's BREAK is the 6522's RESET too (atom model).
+    if (machine_model == MACHINE_ATOM) via_port_break();
     write_byte(0xB000, 0x00);        // text mode, keyboard row 0
     set_port_byte(0xB001, 0xFF);     // no key down
     set_port_byte(0xB002, 0xFF);     // REPT up, sync and the control lines high

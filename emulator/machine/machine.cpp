@@ -7,6 +7,8 @@
 #include "emulator/machine/disk.h"
 #include "emulator/machine/keyboard.h"
 #include "emulator/machine/memory.h"
+#include "emulator/machine/speaker.h"
+#include "emulator/machine/via_port.h"
 
 uint8_t irq_lines;
 
@@ -17,4 +19,6 @@ void reset_machine() {
     atommc_power_on();
     irq_lines = 0;
     cassette_reset();
+    via_port_reset();
+    speaker_reset(0);
 }

@@ -9,7 +9,7 @@
 // bits only when one is set.
 //   IRQ_DISK: the 8271's data request, which the Atom wires to the
 //   processor's NMI (taken as described in the run loop).
-// The free bits are for the next devices (the 6522 VIA's IRQ, ...).
+//   IRQ_VIA: the 6522's IRQ output (atom model, via_port.cpp).
 //   IRQ_ATOMMC: the SD-card interface's request at its start (atommc.cpp).
 //   IRQ_TAPE: no interrupt; the fast tape option's trap found the first
 //   instruction of a kernel tape routine fetched (cassette.cpp).
@@ -18,6 +18,7 @@
 //   there and costs nothing more while it is clear.
 // Every other bit is the processor's IRQ line: taken while I is clear.
 constexpr uint8_t IRQ_DISK = 0x01;
+constexpr uint8_t IRQ_VIA = 0x02;
 constexpr uint8_t IRQ_ATOMMC = 0x04;
 constexpr uint8_t IRQ_TAPE = 0x40;
 constexpr uint8_t IRQ_DEBUGGER = 0x80;

@@ -17,6 +17,12 @@
 // next turn.
 extern std::atomic<uint64_t> device_deadline;
 
+// The processor's cycle count and the cycle of the bus access in hand, as
+// the devices time themselves by them.  Defined by the processor, which is
+// above the machine (emulator/cpu/cpu.h says what they count).
+extern uint64_t cpu_cycles;
+uint64_t cpu_access_cycle();
+
 inline void machine_wake_at(uint64_t cycle)
 {
     if (cycle < device_deadline.load(std::memory_order_relaxed))

@@ -1,22 +1,30 @@
 // The Atom's 8255 PPI at B000-B003 as the machine uses it.  Left out: the
 // control register's mode bits and the port directions (the Atom's wiring
-// fixes them: A out, B in, C low out and high in), and the bit set/reset
-// form of control writes.  Port assignments from the Acorn Atom's circuit
-// and the Atom Technical Manual's memory map; the register layout from the
-// Intel 8255A datasheet.  The ports' values live in atom_memory[B000-B003].
+// fixes them: A out, B in, C low out and high in).  The classic model
+// takes B003's bit 0 as the speaker's tone switch; the atom model has the
+// control register's bit set/reset (bit 7 = 0) and mode words (bit 7 = 1,
+// which clear the outputs), port C bit 2 driving the speaker, bit 3 the
+// 6847's colour set, and bit 7 reading the 6847's field sync.  Port
+// assignments from the Acorn Atom's circuit and the Atom Technical Manual's
+// memory map; the register layout from the Intel 8255A datasheet.  The
+// ports' values live in atom_memory[B000-B003].
 #include "emulator/machine/ppi8255.h"
 
 #include <atomic>
 
+#include "emulator/machine/field_sync.h"
 #include "emulator/machine/keyboard.h"
+#include "emulator/machine/machine_clock.h"
+#include "emulator/machine/machine_model.h"
 #include "emulator/machine/memory.h"
+#include "emulator/machine/speaker.h"
 #include "emulator/machine/video.h"
 #include "emulator/pc/pc.h"
 #include "emulator/pc/vdg_display.h"
 
 namespace {
 // The tone the speaker gives while B003's bit 0 is set.
-constexpr unsigned SPEAKER_HZ = 2400;
+constexpr unsigned SPEAKER_HZ = SPEAKER_CLASSIC_HZ;
 
 // Port C is shared with the keyboard handler, which runs on the window
 // thread and sets the REPT bit while the Atom flips the sync bit.
@@ -30,6 +38,34 @@ void write_port_a(uint8_t value) {
     select_vdg_mode(value >> 4);
     vdg_show_mode_change();
 }
+
+// Port C's low half (the outputs) is replaced by `outputs`; in the atom
+// model bit 2 is the speaker and bit 3 the 6847's CSS.
+void write_port_c_outputs(uint8_t outputs) {
+    uint8_t stored = port_c().load(std::memory_order_relaxed);
+    while (!port_c().compare_exchange_weak(stored, uint8_t((stored & 0xF0) | (outputs & 0x0F)),
+                                           std::memory_order_relaxed)) {
+    }
+    if (machine_model != MACHINE_ATOM) return;
+    speaker_set_level(outputs & 0x04, cpu_access_cycle());
+    vdg_set_css(outputs & 0x08);
+}
+
+// The atom model's control register: a bit set/reset of port C, or a mode
+// word, which clears the output latches (so the Atom's reset, 8A, starts
+// with mode 0, keyboard row 0 and the speaker low).
+void write_control(uint8_t value) {
+    atom_memory[0xB003] = value;
+    if (value & 0x80) {
+        write_port_a(0x00);
+        write_port_c_outputs(0x00);
+        return;
+    }
+    uint8_t bit = uint8_t(1u << ((value >> 1) & 7));
+    if (bit > 0x08) return;   // bits 7-4 are the inputs
+    uint8_t outputs = port_c().load(std::memory_order_relaxed) & 0x0F;
+    write_port_c_outputs((value & 1) ? (outputs | bit) : (outputs & uint8_t(~bit)));
+}
 }  // namespace
 
 uint8_t ppi_read(uint16_t address) {
@@ -37,6 +73,10 @@ uint8_t ppi_read(uint16_t address) {
     case 0xB001:   // port B: the columns of the keys held in the row port A selects
         return keyboard_matrix_columns(atom_memory[0xB000] & 0x0F);
     case 0xB002:
+        if (machine_model == MACHINE_ATOM) {
+            uint8_t inputs = port_c().load(std::memory_order_relaxed) & 0x7F;
+            return field_sync_high(cpu_access_cycle()) ? (inputs | 0x80) : inputs;
+        }
         // Flipping the sync bit on every read lets programs that wait for
         // the vertical blank go on at once.
         return port_c().fetch_xor(0x80, std::memory_order_relaxed) ^ 0x80;
@@ -46,6 +86,10 @@ uint8_t ppi_read(uint16_t address) {
 }
 
 uint8_t ppi_peek(uint16_t address) {
+    if (address == 0xB002 && machine_model == MACHINE_ATOM) {
+        uint8_t inputs = port_c().load(std::memory_order_relaxed) & 0x7F;
+        return field_sync_high(cpu_cycles) ? (inputs | 0x80) : inputs;
+    }
     if (address == 0xB002) return port_c().load(std::memory_order_relaxed);
     if (address == 0xB001) return keyboard_matrix_columns(atom_memory[0xB000] & 0x0F);
     return atom_memory[address];
@@ -56,18 +100,19 @@ void ppi_write(uint16_t address, uint8_t value) {
     case 0xB000:
         write_port_a(value);
         return;
-    case 0xB002: {
+    case 0xB002:
         // Only the low half is output; the high half keeps the inputs.
-        uint8_t stored = port_c().load(std::memory_order_relaxed);
-        while (!port_c().compare_exchange_weak(stored, uint8_t((stored & 0xF0) | (value & 0x0F)),
-                                               std::memory_order_relaxed)) {
-        }
+        write_port_c_outputs(value);
         return;
-    }
     case 0xB003:
+        if (machine_model == MACHINE_ATOM) {
+            write_control(value);
+            return;
+        }
         atom_memory[0xB003] = value;
         if (value & 1) speaker_tone_on(SPEAKER_HZ);
         else speaker_tone_off();
+        speaker_classic_tone(value & 1, cpu_cycles);
         return;
     default:
         atom_memory[address] = value;

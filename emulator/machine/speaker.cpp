@@ -29,30 +29,51 @@ struct LiveRing {
 };
 LiveRing live;
 
+// Edges are rendered as they come, a batch at a time, so a long run
+// between two takes keeps samples (88 KB a second of Atom time), not edges.
+constexpr size_t RECORD_BATCH = 4096;
+
 struct Recording {
     bool on;
-    uint64_t mark;
-    bool mark_level;
-    std::vector<SpeakerEdge> edges;
+    int rate;
+    SpeakerRenderer renderer;  // where the samples so far end
+    std::vector<int16_t> samples;
+    std::vector<SpeakerEdge> edges;   // not yet rendered
     bool tone;                 // the classic tone sounds
     double tone_next;          // cycle of its next edge
     bool tone_level;
 };
 Recording recording;
+
+// Render the samples that the kept edges fully decide.
+void record_flush() {
+    SpeakerRenderer& r = recording.renderer;
+    double last = double(recording.edges.back().cycle);
+    if (last <= r.cycle) return;
+    size_t count = size_t((last - r.cycle) / r.cycles_per_sample);
+    size_t start = recording.samples.size();
+    recording.samples.resize(start + count);
+    size_t used = speaker_render(r, recording.edges.data(), recording.edges.size(), recording.samples.data() + start,
+                                 int(count));
+    recording.edges.erase(recording.edges.begin(), recording.edges.begin() + long(used));
+}
+
+void record_edge(SpeakerEdge edge) {
+    recording.edges.push_back(edge);
+    if (recording.edges.size() >= RECORD_BATCH) record_flush();
+}
 }  // namespace
 
 void speaker_reset(uint64_t now) {
     speaker = SpeakerState{false, now};
-    recording.edges.clear();
-    recording.mark = now;
-    recording.mark_level = false;
+    if (recording.on) speaker_record_start(now, recording.rate);
 }
 
 void speaker_set_level(bool level, uint64_t now) {
     if (level == speaker.level) return;
     speaker.level = level;
     speaker.last_edge = now;
-    if (recording.on) recording.edges.push_back({now, level});
+    if (recording.on) record_edge({now, level});
     if (live.enabled.load(std::memory_order_relaxed)) {
         uint32_t head = live.head.load(std::memory_order_relaxed);
         // A full ring (no audio thread reading) drops the edge.
@@ -63,7 +84,7 @@ void speaker_set_level(bool level, uint64_t now) {
     }
 }
 
-void speaker_render(SpeakerRenderer& r, const SpeakerEdge* edges, size_t edge_count, int16_t* samples, int count) {
+size_t speaker_render(SpeakerRenderer& r, const SpeakerEdge* edges, size_t edge_count, int16_t* samples, int count) {
     size_t next = 0;
     for (int i = 0; i < count; i++) {
         double start = r.cycle, end = r.cycle + r.cycles_per_sample;
@@ -84,6 +105,7 @@ void speaker_render(SpeakerRenderer& r, const SpeakerEdge* edges, size_t edge_co
         samples[i] = int16_t(std::clamp(output, -32767.0, 32767.0));
         r.cycle = end;
     }
+    return next;
 }
 
 void speaker_live_enable(bool on) {
@@ -92,6 +114,8 @@ void speaker_live_enable(bool on) {
     live.started = false;
     live.enabled.store(on);
 }
+
+bool speaker_live_enabled() { return live.enabled.load(std::memory_order_relaxed); }
 
 void speaker_publish(uint64_t now, unsigned speed) {
     live.speed.store(speed, std::memory_order_relaxed);
@@ -138,7 +162,7 @@ void tone_edges(uint64_t until) {
     const double half = 1e6 / (2.0 * SPEAKER_CLASSIC_HZ);
     while (recording.tone_next < double(until)) {
         recording.tone_level = !recording.tone_level;
-        recording.edges.push_back({uint64_t(recording.tone_next), recording.tone_level});
+        record_edge({uint64_t(recording.tone_next), recording.tone_level});
         recording.tone_next += half;
     }
 }
@@ -151,34 +175,41 @@ void speaker_classic_tone(bool on, uint64_t now) {
         recording.tone_level = false;
     } else {
         tone_edges(now);
-        if (recording.tone_level) recording.edges.push_back({now, false});
+        if (recording.tone_level) record_edge({now, false});
         recording.tone_level = false;
     }
     recording.tone = on;
 }
 
-void speaker_record_start(uint64_t now) {
+void speaker_record_start(uint64_t now, int rate) {
     recording.on = true;
+    recording.rate = rate;
     recording.tone = false;
     recording.edges.clear();
-    recording.mark = now;
-    recording.mark_level = speaker.level;
+    recording.samples.clear();
+    SpeakerRenderer& r = recording.renderer;
+    r = SpeakerRenderer{double(now), 1e6 / rate, speaker.level, 0, 0};
+    // The first sample starts at the level held, not at a jump from silence.
+    r.last_input = AMPLITUDE * (speaker.level ? 1.0 : -1.0);
 }
 
 bool speaker_recording() { return recording.on; }
 
-std::vector<int16_t> speaker_record_take(uint64_t now, int rate) {
-    std::vector<int16_t> samples;
-    if (now <= recording.mark) return samples;
+std::vector<int16_t> speaker_record_take(uint64_t now) {
     if (recording.tone) tone_edges(now);
-    SpeakerRenderer r{double(recording.mark), 1e6 / rate, recording.mark_level, 0, 0};
-    // The first sample starts at the level held, not at a jump from silence.
-    r.last_input = AMPLITUDE * (recording.mark_level ? 1.0 : -1.0);
-    int count = int(double(now - recording.mark) / r.cycles_per_sample);
-    samples.resize(size_t(count));
-    speaker_render(r, recording.edges.data(), recording.edges.size(), samples.data(), count);
-    recording.edges.clear();
-    recording.mark = now;
-    recording.mark_level = recording.tone ? recording.tone_level : speaker.level;
+    SpeakerRenderer& r = recording.renderer;
+    if (double(now) > r.cycle) {
+        size_t count = size_t((double(now) - r.cycle) / r.cycles_per_sample);
+        size_t start = recording.samples.size();
+        recording.samples.resize(start + count);
+        speaker_render(r, recording.edges.data(), recording.edges.size(), recording.samples.data() + start, int(count));
+    }
+    // Edges inside the last part-sample are the next take's.
+    std::vector<SpeakerEdge> left;
+    for (const SpeakerEdge& edge : recording.edges)
+        if (double(edge.cycle) >= r.cycle) left.push_back(edge);
+    recording.edges.swap(left);
+    std::vector<int16_t> samples;
+    samples.swap(recording.samples);
     return samples;
 }

@@ -41,6 +41,7 @@ void speaker_set_level(bool level, uint64_t now);
 // (speaker_live_enable and speaker_live_render, declared for the window's
 // sound in host_services.h).
 void speaker_publish(uint64_t now, unsigned speed);
+bool speaker_live_enabled();
 
 // The classic model's speaker: B003 bit 0 switches a 2400 Hz tone (the
 // PC's), which a recording keeps as the square wave it is.
@@ -50,11 +51,12 @@ void speaker_classic_tone(bool on, uint64_t now);
 // Recording for a sound file: from speaker_record_start on, every edge is
 // kept; speaker_record_take renders what came since the last mark (the
 // start or the previous take) up to `now` and sets the mark there.
-void speaker_record_start(uint64_t now);
+void speaker_record_start(uint64_t now, int rate);
 bool speaker_recording();
-std::vector<int16_t> speaker_record_take(uint64_t now, int rate);
+std::vector<int16_t> speaker_record_take(uint64_t now);
 
 // Render the edges (sorted by cycle) into `count` samples; the renderer
-// carries on from where it stopped.  Edges before its cycle take effect at once.
-void speaker_render(SpeakerRenderer& renderer, const SpeakerEdge* edges, size_t edge_count, int16_t* samples,
+// carries on from where it stopped.  Edges before its cycle take effect at
+// once.  Returns how many edges it used (those before the last sample's end).
+size_t speaker_render(SpeakerRenderer& renderer, const SpeakerEdge* edges, size_t edge_count, int16_t* samples,
                     int count);

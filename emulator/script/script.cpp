@@ -19,7 +19,10 @@
 #include "emulator/cpu/cpu.h"
 #include "emulator/cpu/run_budget.h"
 #include "emulator/cpu/run_loop.h"
+#include "emulator/machine/field_sync.h"
+#include "emulator/machine/machine_clock.h"
 #include "emulator/machine/memory.h"
+#include "emulator/machine/speaker.h"
 #include "emulator/machine/video.h"
 #include "emulator/monitor/breakpoints.h"
 #include "emulator/monitor/debugger.h"
@@ -31,9 +34,11 @@
 #include "emulator/pc/render.h"
 #include "emulator/script/cp437.h"
 #include "emulator/state/input_files.h"
+#include "emulator/script/sound_file.h"
 
 namespace {
-enum ActionKind { ACT_EVENT, ACT_LETTER_SHIFT, ACT_WAIT, ACT_TEXT, ACT_ATOM, ACT_SHOT, ACT_MEM, ACT_QUIT,
+enum ActionKind { ACT_EVENT, ACT_LETTER_SHIFT, ACT_WAIT, ACT_FRAMES, ACT_TEXT, ACT_ATOM, ACT_SHOT, ACT_MEM, ACT_SOUND,
+                  ACT_QUIT,
                   ACT_BREAK, ACT_CLEAR, ACT_UNTIL, ACT_REGS, ACT_SAVE_STATE, ACT_LOAD_STATE, ACT_SYMBOLS, ACT_TYPE };
 // ACT_TYPE: file = the text to type (escapes resolved), number = hold,
 // length = gap; its keys are made as it is typed, so that a long line
@@ -63,6 +68,8 @@ struct Script {
     size_t next = 0;
     bool waiting = false;
     uint64_t wait_until = 0;
+    bool waiting_cycles = false;   // `frames`: wait_until is a processor cycle
+    bool sound = false;            // the script records the speaker
     const Action* until = nullptr;   // the run-until being waited for
     bool finished = false;
     size_t typed = 0;                // ACT_TYPE: characters typed so far
@@ -356,6 +363,18 @@ void start_until(const Action& action) {
     }
 }
 
+// What the speaker played since the start or the last `sound`, at 44.1 kHz.
+void write_sound(const Action& action) {
+    check_output(action, "sound file");
+    std::vector<int16_t> samples = speaker_record_take(cpu_cycles);
+    std::string error;
+    if (!write_wav_file(action.file.c_str(), samples, SOUND_FILE_RATE, error)) {
+        fflush(stdout);
+        fprintf(stderr, PROGRAM_NAME ": %s line %d: cannot write %s\n", script.path.c_str(), action.line, error.c_str());
+        end_program(2);
+    }
+}
+
 void write_output(const Action& action) {
     switch (action.kind) {
     case ACT_TEXT: write_text_screen(action); break;
@@ -366,6 +385,7 @@ void write_output(const Action& action) {
         break;
     case ACT_MEM: write_memory(action); break;
     case ACT_REGS: write_registers(action); break;
+    case ACT_SOUND: write_sound(action); break;
     default: break;
     }
 }
@@ -407,6 +427,7 @@ bool type_next(const Action& action) {
         script.typed++;
     }
     script.waiting = true;
+    script.waiting_cycles = false;
     script.wait_until = instructions_executed() + span;
     rebudget();
     return true;
@@ -423,8 +444,20 @@ void run_actions() {
         case ACT_LETTER_SHIFT:
             letter_shift(action.number);
             break;
+        case ACT_FRAMES: {
+            // To the N-th fall of the field sync from here: the start of the
+            // vertical blank, where a program has drawn its frame.
+            uint64_t until = cpu_cycles;
+            for (uint64_t field = 0; field < action.number; field++) until = field_sync_next_fall(until);
+            script.waiting = true;
+            script.waiting_cycles = true;
+            script.wait_until = until;
+            rebudget();
+            return;
+        }
         case ACT_WAIT:
             script.waiting = true;
+            script.waiting_cycles = false;
             script.wait_until = instructions_executed() + action.number;
             rebudget();
             return;
@@ -438,6 +471,7 @@ void run_actions() {
             start_until(action);
             script.until = &action;
             script.waiting = true;
+            script.waiting_cycles = false;
             script.wait_until = instructions_executed() + action.number;
             rebudget();
             return;
@@ -526,12 +560,13 @@ bool parse_line(const std::string& text, int line, uint64_t& hold, uint64_t& gap
         if (command == "key") add(ACT_WAIT, line, gap);
         return true;
     }
-    if (command == "wait" || command == "hold" || command == "gap") {
+    if (command == "wait" || command == "hold" || command == "gap" || command == "frames") {
         uint64_t number;
         if (argument_count != 1 || !parse_number(words[1], 10, number) ||
             !isdigit(static_cast<unsigned char>(words[1][0])))
             return script_error(line, "bad number in ", text);
         if (command == "wait") add(ACT_WAIT, line, number);
+        else if (command == "frames") add(ACT_FRAMES, line, number);
         else if (command == "hold") hold = number;
         else gap = number;
         return true;
@@ -539,6 +574,12 @@ bool parse_line(const std::string& text, int line, uint64_t& hold, uint64_t& gap
     if (command == "text" || command == "atom" || command == "shot") {
         if (argument_count != 1) return script_error(line, "expected one file name after ", command);
         add(command == "text" ? ACT_TEXT : command == "atom" ? ACT_ATOM : ACT_SHOT, line, 0, 0, words[1]);
+        return true;
+    }
+    if (command == "sound") {
+        if (argument_count != 1) return script_error(line, "expected one file name after ", command);
+        add(ACT_SOUND, line, 0, 0, words[1]);
+        script.sound = true;
         return true;
     }
     if (command == "mem") {
@@ -687,12 +728,20 @@ bool load_script(const char* path) {
         }
     } while (c != EOF && ok);
     fclose(file);
+    if (ok && script.sound) speaker_record_start(cpu_cycles, SOUND_FILE_RATE);
     return ok;
 }
 
 uint64_t script_wait_left() {
     if (!script.waiting) return 0;
     if (script.until && debugger_until_met()) return 0;
+    if (script.waiting_cycles) {
+        // No instruction takes more than 8 cycles, 15 with an interrupt's
+        // entry before it, so a sixteenth of the cycles left as instructions
+        // never runs past the end by more than one.
+        if (cpu_cycles >= script.wait_until) return 0;
+        return (script.wait_until - cpu_cycles) / 16 + 1;
+    }
     uint64_t now = instructions_executed();
     return script.wait_until > now ? script.wait_until - now : 0;
 }

@@ -30,8 +30,11 @@ EmulatorSettings settings;
 std::atomic<uint8_t> bios_keyboard_flags_417;
 std::atomic<uint16_t> last_scan_code;
 uint8_t irq_lines;
-// The reset restarts the SD-card interface, which the fake machine lacks.
+// The reset restarts the SD-card interface and the 6522, and the devices
+// keep time in their turn: the fake machine has none of them.
 void atommc_reset() {}
+void via_port_break() {}
+void atom_devices_catch_up(uint64_t) {}
 
 void reset_fake_machine()
 {

@@ -152,7 +152,7 @@ TEST_P(RunLoop, TakesTheIrqLine)
     load(0x3000, {0xE6, 0x90, 0x4C, 0x02, 0x30});   // handler: INC 90, JMP 3002
     load(0xFFFE, {0x00, 0x30});
     cpu = CpuState{0x2000, 0xFF, 0, 0, 0, 0x34};
-    irq_lines |= uint8_t(IRQ_MASKABLE & ~(IRQ_MASKABLE - 1));   // a maskable line
+    irq_lines |= IRQ_ATOMMC;   // a maskable line that no device of this machine drives
     run_loop_for(20);
     irq_lines = 0;
     EXPECT_EQ(atom_memory[0x90], 1);

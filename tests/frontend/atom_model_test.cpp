@@ -121,6 +121,73 @@ std::string bytes(std::initializer_list<int> values) {
     return result;
 }
 
+// A program measures the field sync with T2 as one would on an Atom: T2
+// counts down from FFFF, and its value is taken at four falls of B002 bit 7.
+TEST_P(AtomModel, FieldSyncPeriodMeasuredWithTimerTwo) {
+    file("prog.bin", bytes({0x78, 0xA9, 0xFF, 0x8D, 0x08, 0xB8, 0x8D, 0x09, 0xB8, 0xA2, 0x00,
+                            0x2C, 0x02, 0xB0, 0x10, 0xFB,    // wait while FS is low
+                            0x2C, 0x02, 0xB0, 0x30, 0xFB,    // wait while high: it has just fallen
+                            0xAD, 0x08, 0xB8, 0x95, 0x00, 0xAD, 0x09, 0xB8, 0x95, 0x01,
+                            0xE8, 0xE8, 0xE0, 0x08, 0xD0, 0xE6, 0x4C, 0x25, 0x29}));
+    file("VANDOR.INI", "[VANDOR9]\nALTBOOT = 2900\nADDRESS = 2900\nLOADBIN = prog.bin\n"
+                       "[VANDOR8]\nALTBOOT = 2900\nADDRESS = 2900\nLOADBIN = prog.bin\n");
+    Outcome result = run("--machine=atom", "frames 6\nmem 0 8 t2.bin\n");
+    ASSERT_EQ(result.status, 0) << result.errors;
+    std::string t2 = read("t2.bin");
+    ASSERT_EQ(t2.size(), 8u);
+    unsigned values[4];
+    for (int i = 0; i < 4; i++) {
+        unsigned low = uint8_t(t2[2 * i]), high = uint8_t(t2[2 * i + 1]);
+        // The high byte is read 8 cycles after the low one.
+        values[i] = ((low < 8 ? high + 1 : high) & 0xFF) * 256 + low;
+    }
+    for (int i = 0; i < 3; i++) {
+        unsigned period = (values[i] - values[i + 1]) & 0xFFFF;
+        // 16688.15 cycles, seen through a 7-cycle polling loop.
+        EXPECT_GE(period, 16688u - 7) << i;
+        EXPECT_LE(period, 16689u + 7) << i;
+    }
+}
+
+int rising_crossings(const std::string& wav, double* seconds) {
+    int crossings = 0;
+    size_t count = (wav.size() - 44) / 2;
+    int16_t previous = 0;
+    for (size_t i = 0; i < count; i++) {
+        int16_t sample = int16_t(uint8_t(wav[44 + 2 * i]) | uint8_t(wav[45 + 2 * i]) << 8);
+        if (i > 0 && previous < 0 && sample >= 0) crossings++;
+        previous = sample;
+    }
+    *seconds = double(count) / 44100.0;
+    return crossings;
+}
+
+// A loop that toggles port C bit 2 every 997 cycles' period (1003 Hz),
+// through B002 or through B003's bit set and reset.
+TEST_P(AtomModel, SpeakerPitchOfAToggleLoop) {
+    struct Case { const char* what; std::string on, off; };
+    const Case cases[] = {{"B002", bytes({0xA9, 0x04, 0x8D, 0x02, 0xB0}), bytes({0xA9, 0x00, 0x8D, 0x02, 0xB0})},
+                          {"B003", bytes({0xA9, 0x05, 0x8D, 0x03, 0xB0}), bytes({0xA9, 0x04, 0x8D, 0x03, 0xB0})}};
+    for (const Case& c : cases) {
+        file("prog.bin", c.on + bytes({0xA2, 98, 0xCA, 0xD0, 0xFD}) + c.off + bytes({0xA2, 98, 0xCA, 0xD0, 0xFD}) +
+                             bytes({0x4C, 0x00, 0x29}));
+        file("VANDOR.INI", "[VANDOR9]\nALTBOOT = 2900\nADDRESS = 2900\nLOADBIN = prog.bin\n"
+                           "[VANDOR8]\nALTBOOT = 2900\nADDRESS = 2900\nLOADBIN = prog.bin\n");
+        Outcome result = run("--machine=atom", "frames 30\nsound tone.wav\nframes 30\nsound second.wav\n");
+        ASSERT_EQ(result.status, 0) << result.errors;
+        for (const char* name : {"tone.wav", "second.wav"}) {
+            std::string wav = read(name);
+            ASSERT_GT(wav.size(), 44u) << name;
+            EXPECT_EQ(wav.substr(0, 4), "RIFF");
+            EXPECT_EQ(wav.substr(8, 8), "WAVEfmt ");
+            double seconds = 0;
+            int crossings = rising_crossings(wav, &seconds);
+            EXPECT_NEAR(seconds, 0.5, 0.02) << c.what << " " << name;
+            EXPECT_NEAR(crossings / seconds, 1e6 / 997, 4) << c.what << " " << name;
+        }
+    }
+}
+
 // The processor's writes to the ROM area and to an empty bank at A000 go
 // nowhere in the atom model; the profile still filled C000.
 TEST_P(AtomModel, RomWritesIgnored) {
@@ -139,6 +206,27 @@ TEST_P(AtomModel, RomWritesIgnored) {
         EXPECT_EQ(uint8_t(read("e000.bin")[0]), c.e000) << c.words;
         EXPECT_EQ(uint8_t(read("ram.bin")[0]), 0x55) << c.words;
     }
+}
+
+// T1 free-running every 1000 cycles interrupts through FFFE; the handler
+// counts.  `frames 60` ends at the 60th fall of the field sync, in cycle
+// 14650 + 59 x 16688.15 = 999251: 999 interrupts.
+TEST_P(AtomModel, ViaTimerInterruptsTheProcessor) {
+    // The count starts at 0 (RAM starts in its power-on pattern).
+    file("prog.bin", bytes({0x78, 0xA9, 0x00, 0x85, 0x80, 0x85, 0x81, 0xA9, 0xC0, 0x8D, 0x0B, 0xB8, 0xA9, 0xC0,
+                            0x8D, 0x0E, 0xB8, 0xA9, 0xE6, 0x8D, 0x04, 0xB8, 0xA9, 0x03, 0x8D, 0x05, 0xB8, 0x58,
+                            0x4C, 0x1C, 0x29}));
+    file("handler.bin", bytes({0xAD, 0x04, 0xB8, 0xE6, 0x80, 0xD0, 0x02, 0xE6, 0x81, 0x40}));
+    file("vector.bin", bytes({0x00, 0x2A}));
+    const std::string profile = "ALTBOOT = 2900\nADDRESS = 2900\nLOADBIN = prog.bin\nADDRESS = 2A00\n"
+                                "LOADBIN = handler.bin\nADDRESS = FFFE\nLOADBIN = vector.bin\n";
+    file("VANDOR.INI", "[VANDOR9]\n" + profile + "[VANDOR8]\n" + profile);
+    Outcome result = run("--machine=atom", "frames 60\nmem 80 2 count.bin\n");
+    ASSERT_EQ(result.status, 0) << result.errors;
+    std::string count = read("count.bin");
+    ASSERT_EQ(count.size(), 2u);
+    int interrupts = uint8_t(count[0]) | uint8_t(count[1]) << 8;
+    EXPECT_NEAR(interrupts, 999, 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Builds, AtomModel, ::testing::Values("vandor", "vandor8"));

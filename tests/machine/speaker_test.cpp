@@ -16,9 +16,11 @@ int rising_crossings(const std::vector<int16_t>& samples) {
 
 TEST(Speaker, ToneRendersAtItsPitchAtBothRates) {
     struct Case { int rate; uint64_t half_period; int hertz; };
-    for (Case c : {Case{44100, 500, 1000}, Case{48000, 500, 1000}, Case{44100, 1136, 440}, Case{48000, 125, 4000}}) {
+    // 10 kHz for half a second is 10000 edges: rendered in batches on the way.
+    for (Case c : {Case{44100, 500, 1000}, Case{48000, 500, 1000}, Case{44100, 1136, 440}, Case{48000, 125, 4000},
+                   Case{44100, 50, 10000}}) {
         speaker_reset(0);
-        speaker_record_start(0);
+        speaker_record_start(0, c.rate);
         uint64_t now = 1000;
         bool level = false;
         while (now < 1000 + 500000) {   // half a second
@@ -26,7 +28,7 @@ TEST(Speaker, ToneRendersAtItsPitchAtBothRates) {
             speaker_set_level(level, now);
             now += c.half_period;
         }
-        std::vector<int16_t> samples = speaker_record_take(now, c.rate);
+        std::vector<int16_t> samples = speaker_record_take(now);
         EXPECT_NEAR(double(samples.size()), double(now) * c.rate / 1e6, 1.0);
         EXPECT_NEAR(rising_crossings(samples), c.hertz / 2, 2) << c.rate << " " << c.hertz;
         // Loud enough to hear, nowhere near clipping.
@@ -39,13 +41,13 @@ TEST(Speaker, ToneRendersAtItsPitchAtBothRates) {
 
 TEST(Speaker, HeldLevelIsSilenceAndTakesFollowOnEachOther) {
     speaker_reset(0);
-    speaker_record_start(0);
+    speaker_record_start(0, 44100);
     speaker_set_level(true, 100);
-    std::vector<int16_t> first = speaker_record_take(200000, 44100);
+    std::vector<int16_t> first = speaker_record_take(200000);
     ASSERT_FALSE(first.empty());
     EXPECT_LT(std::abs(first.back()), 50);   // the step has died away
     // The next take starts from the level held: no new step, no click.
-    std::vector<int16_t> second = speaker_record_take(300000, 44100);
+    std::vector<int16_t> second = speaker_record_take(300000);
     ASSERT_FALSE(second.empty());
     for (int16_t s : second) EXPECT_LT(std::abs(s), 50);
 }
@@ -53,18 +55,18 @@ TEST(Speaker, HeldLevelIsSilenceAndTakesFollowOnEachOther) {
 // The classic model's tone is a 2400 Hz square wave while it is on.
 TEST(Speaker, ClassicToneIsRecordedAsItsSquareWave) {
     speaker_reset(0);
-    speaker_record_start(0);
+    speaker_record_start(0, 44100);
     speaker_classic_tone(true, 100000);
     speaker_classic_tone(false, 350000);   // a quarter of a second: 600 periods
-    std::vector<int16_t> samples = speaker_record_take(500000, 44100);
+    std::vector<int16_t> samples = speaker_record_take(500000);
     EXPECT_NEAR(rising_crossings(samples), 600, 2);
     // After it: silence (the step out of the last half period dies away).
     std::vector<int16_t> tail(samples.begin() + int(0.45 * 44100), samples.end());
     for (int16_t s : tail) EXPECT_LT(std::abs(s), 50);
     // Still on at a take: the tone goes on into the next one.
     speaker_classic_tone(true, 500000);
-    EXPECT_NEAR(rising_crossings(speaker_record_take(600000, 44100)), 240, 2);
-    EXPECT_NEAR(rising_crossings(speaker_record_take(700000, 44100)), 240, 2);
+    EXPECT_NEAR(rising_crossings(speaker_record_take(600000)), 240, 2);
+    EXPECT_NEAR(rising_crossings(speaker_record_take(700000)), 240, 2);
     speaker_classic_tone(false, 700000);
 }
 

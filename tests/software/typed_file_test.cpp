@@ -16,7 +16,9 @@ TEST_P(TypedFile, AListingArrivesWholeAndRuns) {
     struct Case { std::string words, profiles; };
     for (const Case& c : {Case{"--type=listing.txt", ""}, Case{label + " TYPED", "[TYPED]\nTYPE = listing.txt\n"}}) {
         SCOPED_TRACE(c.words);
-        ASSERT_EQ(run("wait 25000000\ntype LIST 300\\r\nwait 300000\natom screen.txt\n", c.words, c.profiles), 0);
+        // The atom model's ROM waits six fields (0.1 s) before it takes each
+        // key, so the listing takes some 100 s of Atom time there.
+        ASSERT_EQ(run("wait 80000000\ntype LIST 300\\r\nwait 300000\natom screen.txt\n", c.words, c.profiles), 0);
         const std::vector<std::string> screen = atom_rows("screen.txt", 16);
         // RUN printed every line in order (the last ones are on the screen,
         // 32 characters a row; blanks left out, as the dump drops those at a

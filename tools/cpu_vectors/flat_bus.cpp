@@ -37,6 +37,9 @@ void write_byte(uint16_t address, uint8_t value)
     log_access(address, value, true);
 }
 
+// A flat memory has no devices to keep time in their turn.
+void atom_devices_catch_up(uint64_t) {}
+
 void report_invalid_opcode()
 {
     invalid_opcode_reports++;

@@ -1,6 +1,6 @@
 // RIFF/WAVE with one "fmt " chunk (PCM, 1 channel, 16 bits) and one "data"
 // chunk, little-endian as the format has it.  Nothing else of WAV is written.
-#include "emulator/frontend/sound_file.h"
+#include "emulator/script/sound_file.h"
 
 #include <cerrno>
 #include <cstdio>
