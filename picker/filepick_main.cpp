@@ -7,9 +7,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "emulator/pc/console.h"
 #include "picker/filepick_usage.h"
 #include "picker/picker.h"
+#include "picker/picker_console.h"
 #include "picker/terminal_console.h"
 
 // Linux paths outgrow DOS's 80 characters; the buffer takes any path the

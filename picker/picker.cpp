@@ -7,8 +7,7 @@
 #include <string>
 
 #include "dosnames/dos_names.h"
-#include "emulator/pc/console.h"
-#include "emulator/pc/host_keyboard.h"
+#include "picker/picker_console.h"
 #include "picker/picker_internal.h"
 
 bool picker_standalone = false;

@@ -1,6 +1,6 @@
 // Choose a file from the names matching a DOS path pattern, shown in
 // columns on the text screen and picked with the cursor keys.  Draws through
-// the console of emulator/pc/console.h and reads keys with bios_wait_key().
+// the console of picker_console.h and reads keys with bios_wait_key().
 #pragma once
 #include <cstdint>
 
