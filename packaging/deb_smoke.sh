@@ -21,4 +21,11 @@ grep -q "VANDOR BOOT ROM" atom.txt || { echo "deb smoke: vandor did not boot its
 "$bin/vandor8" --script=run.txt
 grep -q "VANDOR BOOT ROM" atom.txt || { echo "deb smoke: vandor8 did not boot its installed ROM" >&2; exit 1; }
 "$bin/filepick" --help >/dev/null
+# The window module from lib/vandor: a window opens and runs until stopped.
+if command -v xvfb-run >/dev/null; then
+    timeout -k 2 4 xvfb-run -a "$bin/vandor" >window.out 2>&1 || true
+    if grep -q "window module" window.out; then
+        echo "deb smoke: vandor found no window module" >&2; cat window.out >&2; exit 1
+    fi
+fi
 echo "deb smoke: installed programs work"
