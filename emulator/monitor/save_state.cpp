@@ -25,6 +25,8 @@
 #include "emulator/machine/keyboard.h"
 #include "emulator/machine/machine_model.h"
 #include "emulator/machine/memory.h"
+#include "emulator/machine/via6522.h"
+#include "emulator/machine/via_port.h"
 #include "emulator/machine/video.h"
 #include "emulator/monitor/debugger.h"
 #include "emulator/pc/host_keyboard.h"
@@ -104,6 +106,7 @@ struct MachineState {
     uint16_t alt_boot_address;
     uint64_t instructions, paced_cycles;
     uint8_t model;
+    Via6522 via;
 };
 MachineState staged;
 bool staged_ready = false;
@@ -151,6 +154,7 @@ void capture(MachineState& s) {
     s.instructions = instructions_executed();
     s.paced_cycles = cpu_cycles;
     s.model = machine_model;
+    s.via = via;
 }
 
 // The sections, in file order.  Each one is one part of the machine.
@@ -199,10 +203,22 @@ void write_sections(Out& o, const MachineState& s) {
     o.u64(s.instructions); o.u64(s.paced_cycles);
     o.u8(s.model);
     o.end();
+    // The 6522 (the atom model's; a classic machine keeps it reset).
+    const Via6522& v = s.via;
+    o.begin("VIA ");
+    o.u64(v.at);
+    o.u8(v.ora); o.u8(v.orb); o.u8(v.ddra); o.u8(v.ddrb); o.u8(v.ira_latch); o.u8(v.irb_latch);
+    o.u8(v.acr); o.u8(v.pcr); o.u8(v.ifr); o.u8(v.ier); o.u8(v.pa_in); o.u8(v.pb_in);
+    o.u8(v.ca1_in); o.u8(v.ca2_in); o.u8(v.cb1_in); o.u8(v.cb2_in); o.u8(v.ca2_out); o.u8(v.cb2_out);
+    o.u32(v.ca2_falls);
+    o.u16(v.t1_counter); o.u16(v.t1_latch); o.u8(v.t1_reload); o.u8(v.t1_armed); o.u8(v.pb7);
+    o.u16(v.t2_counter); o.u8(v.t2_latch_low); o.u8(v.t2_reload); o.u8(v.t2_armed);
+    o.u8(v.sr); o.u8(v.sr_shifts); o.u8(v.sr_running); o.u64(v.sr_next);
+    o.end();
 }
 
-enum Section { SEC_CPU, SEC_MEM, SEC_EPRM, SEC_IO, SEC_VIDE, SEC_KEYB, SEC_DISK, SEC_RUN, SECTION_COUNT };
-const char* const section_tags[SECTION_COUNT] = {"CPU ", "MEM ", "EPRM", "IO  ", "VIDE", "KEYB", "DISK", "RUN "};
+enum Section { SEC_CPU, SEC_MEM, SEC_EPRM, SEC_IO, SEC_VIDE, SEC_KEYB, SEC_DISK, SEC_RUN, SEC_VIA, SECTION_COUNT };
+const char* const section_tags[SECTION_COUNT] = {"CPU ", "MEM ", "EPRM", "IO  ", "VIDE", "KEYB", "DISK", "RUN ", "VIA "};
 
 bool read_section(int which, In& in, MachineState& s) {
     switch (which) {
@@ -253,6 +269,19 @@ bool read_section(int which, In& in, MachineState& s) {
         s.instructions = in.u64(); s.paced_cycles = in.u64();
         s.model = in.u8();
         break;
+    case SEC_VIA: {
+        Via6522& v = s.via;
+        v.at = in.u64();
+        v.ora = in.u8(); v.orb = in.u8(); v.ddra = in.u8(); v.ddrb = in.u8(); v.ira_latch = in.u8(); v.irb_latch = in.u8();
+        v.acr = in.u8(); v.pcr = in.u8(); v.ifr = in.u8(); v.ier = in.u8(); v.pa_in = in.u8(); v.pb_in = in.u8();
+        v.ca1_in = in.u8(); v.ca2_in = in.u8(); v.cb1_in = in.u8(); v.cb2_in = in.u8(); v.ca2_out = in.u8(); v.cb2_out = in.u8();
+        v.ca2_falls = in.u32();
+        v.t1_counter = in.u16(); v.t1_latch = in.u16(); v.t1_reload = in.u8(); v.t1_armed = in.u8(); v.pb7 = in.u8();
+        v.t2_counter = in.u16(); v.t2_latch_low = in.u8(); v.t2_reload = in.u8(); v.t2_armed = in.u8();
+        v.sr = in.u8(); v.sr_shifts = in.u8(); v.sr_running = in.u8(); v.sr_next = in.u64();
+        if (v.sr_shifts > 8) return false;
+        break;
+    }
     }
     return in.ok && in.at == in.end;
 }
@@ -377,6 +406,8 @@ void apply(const MachineState& s, FILE* const images[2]) {
     run_control.stop_requested = stop;   // a quit on its way is not undone
     settings.alt_boot_address = s.alt_boot_address;
     cpu_cycles = s.paced_cycles;
+    via = s.via;
+    via_port_catch_up(cpu_cycles);   // its IRQ line and the devices' next turn
     restart_pacing();
 }
 

@@ -7,7 +7,7 @@
 
 #include "emulator/cpu/run_services.h"
 
-constexpr unsigned STATE_FORMAT_VERSION = 1;
+constexpr unsigned STATE_FORMAT_VERSION = 2;   // 2: the VIA section
 
 // Written to a temporary file beside `path` and renamed over it.
 bool state_save(const char* path, char* error, size_t error_size);

@@ -13,6 +13,9 @@
 #include "emulator/cpu/cpu.h"
 #include "emulator/cpu/run_loop.h"
 #include "emulator/machine/disk.h"
+#include "emulator/machine/machine.h"
+#include "emulator/machine/machine_model.h"
+#include "emulator/machine/via_port.h"
 #include "emulator/machine/memory.h"
 #include "emulator/machine/video.h"
 #include "emulator/monitor/save_state.h"
@@ -92,6 +95,35 @@ TEST(SaveState, RoundTripGivesTheMachineBack) {
     EXPECT_EQ(read_byte(0xA005), eprom_banks[3 * EPROM_BANK_SIZE + 5]);
 }
 
+// The atom model's 6522 comes back with its timers where they were: a
+// state taken while T1 runs free reads the same counts and flags after the
+// load as the machine that was never stopped.
+TEST(SaveState, TheViaComesBackWithItsTimers) {
+    debugger_fixture();
+    machine_model = MACHINE_ATOM;
+    via_port_reset();
+    write_byte(0xB80B, 0x40);   // ACR: T1 free-running
+    write_byte(0xB80E, 0xC0);   // IER: T1
+    write_byte(0xB804, 0xE8);   // latch 1000
+    write_byte(0xB805, 0x03);   // and start
+    cpu_cycles += 2500;         // two time-outs and a half later
+    via_port_catch_up(cpu_cycles);
+    const uint8_t count = via_port_peek(0xB804), flags = via_port_peek(0xB80D), enabled = via_port_peek(0xB80E);
+    const bool irq = irq_lines & IRQ_VIA;
+    EXPECT_TRUE(irq) << "T1 timed out with its interrupt enabled";
+    saved_state("via.state");
+    via_port_reset();
+    cpu_cycles += 777;
+    char error[300];
+    ASSERT_TRUE(state_load("via.state", error, sizeof error)) << error;
+    EXPECT_EQ(via_port_peek(0xB804), count);
+    EXPECT_EQ(via_port_peek(0xB80D), flags);
+    EXPECT_EQ(via_port_peek(0xB80E), enabled);
+    EXPECT_EQ(bool(irq_lines & IRQ_VIA), irq);
+    machine_model = MACHINE_CLASSIC;
+    via_port_reset();
+}
+
 TEST(SaveState, BadFilesAreRefusedAndTheMachineStaysAsItWas) {
     busy_machine();
     std::vector<uint8_t> good = saved_state("good.state");
@@ -105,8 +137,8 @@ TEST(SaveState, BadFilesAreRefusedAndTheMachineStaysAsItWas) {
                      "truncated or damaged (wrong length)"});
     cases.push_back({"header only", std::vector<uint8_t>(good.begin(), good.begin() + 10), "not a vandor save state"});
     std::vector<uint8_t> version = good;
-    version[8] = 2;
-    cases.push_back({"version", version, "save state of format version 2, this vandor reads version 1"});
+    version[8] = 1;
+    cases.push_back({"version", version, "save state of format version 1, this vandor reads version 2"});
     std::vector<uint8_t> build = good;
     build[10] = VANDOR_BUILD == 8 ? 9 : 8;
     cases.push_back({"build", build, VANDOR_BUILD == 8 ? "saved by vandor (R65C02)" : "saved by vandor8 (NMOS 6502)"});
