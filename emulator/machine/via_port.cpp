@@ -4,7 +4,6 @@
 // classic model's printer port is printer_port.cpp.
 #include "emulator/machine/via_port.h"
 
-#include "emulator/cpu/cpu.h"
 #include "emulator/machine/machine.h"
 #include "emulator/machine/machine_clock.h"
 #include "emulator/machine/via6522.h"
