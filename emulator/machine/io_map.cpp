@@ -1,7 +1,7 @@
 // The routing of the I/O page and the disk registers to the devices, as
 // the Atom's address decoder does it.  Addresses no device claims are plain
-// memory (atom_memory).  The map, from the Atom Technical Manual's memory
-// map and this emulator's own registers:
+// memory (atom_memory).  The map, from the memory map in Acorn's manual
+// (Atomic Theory and Practice) and this emulator's own registers:
 //   0A00-0A04  8271 disk controller          disk.cpp
 //   B000-B003  8255 PPI                      ppi8255.cpp
 //   B010-B01F  80-column screen registers    screen80.cpp

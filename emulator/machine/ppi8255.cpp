@@ -5,9 +5,10 @@
 // control register's bit set/reset (bit 7 = 0) and mode words (bit 7 = 1,
 // which clear the outputs), port C bit 2 driving the speaker, bit 3 the
 // 6847's colour set, and bit 7 reading the 6847's field sync.  Port
-// assignments from the Acorn Atom's circuit and the Atom Technical Manual's
-// memory map; the register layout from the Intel 8255A datasheet.  The
-// ports' values live in atom_memory[B000-B003].
+// assignments from the Acorn Atom's circuit diagram and the memory map in
+// Acorn's manual (Atomic Theory and Practice); the register layout from
+// the Intel 8255A datasheet.  The ports' values live in
+// atom_memory[B000-B003].
 #include "emulator/machine/ppi8255.h"
 
 #include <atomic>

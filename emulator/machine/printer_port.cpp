@@ -2,7 +2,8 @@
 // written to B801 go to the printer output (printer_put), the rest of the
 // block is plain memory.  Left out: the rest of the 6522 VIA that sits at
 // these addresses on a real Atom (its timers, port B, interrupts).  The
-// addresses from the Atom Technical Manual's memory map.
+// addresses from the memory map in Acorn's manual (Atomic Theory and
+// Practice).
 #include "emulator/machine/printer_port.h"
 
 #include "emulator/machine/memory.h"
