@@ -22,11 +22,11 @@
 namespace {
 void fresh_machine() {
     pc_reset_host();
-    reset_machine_state();
-    reset_settings();
-    reset_keyboard_state();
-    reset_host_keyboard();
-    reset_run_control();
+    memory_reset();
+    settings_reset();
+    keyboard_reset();
+    host_keyboard_reset();
+    run_control_reset();
 }
 
 // 2900: a checksum-style loop over a page: loads, adds, stores, index and

@@ -20,7 +20,7 @@ int main(int argc, char** argv)
     }
     unsigned start = 0;
     sscanf(argv[2], "%x", &start);
-    reset_machine_state();
+    memory_reset();
     int c;
     for (unsigned address = start; (c = fgetc(file)) != EOF && address <= 0xFFFF; address++)
         write_byte(uint16_t(address), uint8_t(c));

@@ -35,8 +35,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size < 2) return -1;
     emulator_fuzz_reset();
     uint8_t binding = data[1];
-    if (!(binding & 4)) bind_disk_image(0, make_image("disk0.img", data[0], binding & 2));
-    if (binding & 1) bind_disk_image(1, make_image("disk1.img", 40, false));
+    if (!(binding & 4)) disk_bind_image(0, make_image("disk0.img", data[0], binding & 2));
+    if (binding & 1) disk_bind_image(1, make_image("disk1.img", 40, false));
     for (size_t i = 2; i + 1 < size; i += 2) {
         uint8_t value = data[i + 1];
         switch (data[i] & 7) {
@@ -51,11 +51,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             // The disk dialog replaces an image while the controller may be mid-transfer.
             int drive = value & 1;
             FILE* image = (value & 2) ? nullptr : make_image(drive ? "disk1.img" : "disk0.img", value >> 2, value & 4);
-            bind_disk_image(drive, image);
+            disk_bind_image(drive, image);
             break;
         }
         }
     }
-    close_disk_images();
+    disk_close_images();
     return 0;
 }

@@ -20,8 +20,8 @@ void emulator_fuzz_init()
 void emulator_fuzz_reset()
 {
     pc_reset_host();
-    reset_settings();
-    close_disk_images();
+    settings_reset();
+    disk_close_images();
     reset_machine();
     autostart_reset();
 }

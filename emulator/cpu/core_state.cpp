@@ -12,7 +12,7 @@ bool nmi_in_service;
 bool nmi_left_by_brk;
 RunControl run_control;
 
-void reset_run_control()
+void run_control_reset()
 {
     run_control = RunControl{};
 }

@@ -200,7 +200,7 @@ void dispatch_function_key() {
 void run_emulation() {
     console_window(1, 1, PC_TEXT_COLUMNS, PC_TEXT_ROWS);
     console_clear();
-    save_text_screen();
+    video_save_text_screen();
     saved_cursor_column = 0;
     saved_cursor_row = 0;
     screen80_active = true;
@@ -260,7 +260,7 @@ namespace {
 void clear_and_save_text_screen() {
     console_window(1, 1, PC_TEXT_COLUMNS, PC_TEXT_ROWS);
     console_clear();
-    save_text_screen();
+    video_save_text_screen();
     screen80_active = true;
 }
 

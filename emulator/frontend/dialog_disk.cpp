@@ -85,7 +85,7 @@ void disk_image_dialog() {
     } while (key != '0' && key != '1');
     int drive = key - '0';
     console_printf("%d\r\n\n", drive);
-    bind_disk_image(drive, nullptr);
+    disk_bind_image(drive, nullptr);
 
     console_printf("%sGeef Bestandsnaam van ATOM Diskette : \r\n\n%s>", INDENT, INDENT);
 #if VANDOR_BUILD != 8
@@ -109,7 +109,7 @@ void disk_image_dialog() {
             host_error("%s is also the %s, not used as a disk\n", file_name_buffer, role);
             console_printf("\r\n\n%s*** Disk kan niet geopend worden ***", INDENT);
             wait_for_key();
-            bind_disk_image(drive, nullptr);
+            disk_bind_image(drive, nullptr);
             write_byte(0x00EE, read_byte(0x00EE) & 0x7F);
             return;
         }
@@ -131,6 +131,6 @@ void disk_image_dialog() {
             read_only = true;
         }
     }
-    bind_disk_image(drive, image, read_only);
+    disk_bind_image(drive, image, read_only);
     write_byte(0x00EE, read_byte(0x00EE) & 0x7F);
 }

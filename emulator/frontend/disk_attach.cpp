@@ -92,7 +92,7 @@ bool disk_attach(int drive, const char* name, bool read_only) {
         host_error("%s: in use by another program: drive %d is read-only\n", name, drive);
         read_only = true;
     }
-    bind_disk_image(drive, image, read_only);
+    disk_bind_image(drive, image, read_only);
     return true;
 }
 

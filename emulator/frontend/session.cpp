@@ -100,7 +100,7 @@ void emulator_shutdown() {
         }
         settings.debug_file = nullptr;
     }
-    close_disk_images();
+    disk_close_images();
     atommc_close();
 }
 

@@ -419,7 +419,7 @@ static bool close_image(int drive) {
     return !image || fclose(image) == 0;
 }
 
-void bind_disk_image(int drive, FILE* image, bool read_only) {
+void disk_bind_image(int drive, FILE* image, bool read_only) {
     if (drive < 0 || drive > 1) return;
     if (disk_drives[drive].image != image) {   // rebinding must not close it
         if (!close_image(drive)) fprintf(stderr, "Disk image of drive %d not fully written\n", drive);
@@ -435,7 +435,7 @@ void bind_disk_image(int drive, FILE* image, bool read_only) {
     disk_drives[drive].read_only = image && read_only;
 }
 
-void close_disk_images() {
+void disk_close_images() {
     for (int drive = 0; drive < 2; drive++)
         if (!close_image(drive)) fprintf(stderr, "Disk image of drive %d not fully written\n", drive);
 }
@@ -458,7 +458,7 @@ void disk_stop_for_exit() {
     pending.drive = -1;
 }
 
-void reset_disk_controller_state() {
+void disk_reset() {
     pending.drive = -1;
     sector_cache.drive = -1;
     fdc = {};

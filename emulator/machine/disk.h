@@ -17,10 +17,10 @@ uint8_t disk_register_read(int reg);
 // Bind an open image (or null) to a drive, closing the previous one.  A
 // read-only image answers writes with the 8271's write-protected result (12)
 // and shows the write-protect bit in the drive status.
-void bind_disk_image(int drive, FILE* image, bool read_only = false);
+void disk_bind_image(int drive, FILE* image, bool read_only = false);
 // Close both images.  A transfer still in progress is dropped whole: the
 // image keeps each command completely or not at all.
-void close_disk_images();
+void disk_close_images();
 // The advisory lock (flock) that keeps two programs from writing one image:
 // exclusive for an image to be written, shared for a read-only one.  False
 // when another program holds the image (the caller binds it read-only and
@@ -29,7 +29,7 @@ bool disk_lock_image(FILE* image, bool read_only);
 // For a signal that ends the program: waits for a write in progress, drops
 // a transfer not yet complete, and keeps every later write out.
 void disk_stop_for_exit();
-void reset_disk_controller_state();   // program-start state
+void disk_reset();   // program-start state
 // What a read of the register would return, without its side effects.
 uint8_t disk_register_peek(int reg);
 

@@ -247,7 +247,7 @@ void load_key_map(const char* file_name) {
     if (announce) console_printf("Loaded keyboard definition : %s\r\n", file_name);
 }
 
-void reset_keyboard_state() {
+void keyboard_reset() {
     for (KeyMapEntry& entry : key_map) entry = {NO_KEY, NO_KEY};
     for (const DefaultKey& key : default_keys) key_map[key.scan_code] = key.entry;
     last_scan_code = 0;
@@ -259,4 +259,4 @@ void reset_keyboard_state() {
 }
 
 // The default table is in place before anything reads it.
-static const bool keyboard_ready = (reset_keyboard_state(), true);
+static const bool keyboard_ready = (keyboard_reset(), true);

@@ -63,4 +63,4 @@ inline void install_keyboard_handler() {
     install_keyboard_handler(keyboard_interrupt);
 }
 void load_key_map(const char* file_name);
-void reset_keyboard_state();       // program-start state and the default key_map
+void keyboard_reset();       // program-start state and the default key_map

@@ -13,9 +13,9 @@
 uint8_t irq_lines;
 
 void reset_machine() {
-    reset_machine_state();
-    reset_keyboard_state();
-    reset_disk_controller_state();
+    memory_reset();
+    keyboard_reset();
+    disk_reset();
     atommc_power_on();
     irq_lines = 0;
     cassette_reset();

@@ -29,5 +29,5 @@ extern uint8_t irq_lines;
 // and banks zero, bank 7, mode 0, the 80-column screen, the default key
 // map, no key, the disk controller idle with its images kept, no request,
 // the page table rebuilt, no SD-card interface.  Settings, run flags and the host are not the
-// machine's (reset_settings, reset_run_control, reset_host_keyboard).
+// machine's (settings_reset, run_control_reset, host_keyboard_reset).
 void reset_machine();

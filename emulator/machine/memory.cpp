@@ -142,7 +142,7 @@ uint8_t memory_peek(uint16_t address) {
     return atom_memory[address];
 }
 
-void reset_machine_state() {
+void memory_reset() {
     for (uint8_t& byte : atom_memory) byte = 0;
     for (uint8_t& byte : eprom_banks) byte = 0;
     for (uint8_t& bits : decoded_pages) bits = 0;
@@ -151,7 +151,7 @@ void reset_machine_state() {
     selected_bank = 7;
     screen80_reset();
     fetch_window_clear();
-    select_vdg_mode(0);
+    video_select_mode(0);
     screen80_active = true;
     vdg_css = false;
     vdg_display.active.store(false);

@@ -96,7 +96,7 @@ uint8_t memory_peek(uint16_t address);
 
 // Back to the program-start state (all memory and banks zero, bank 7, mode
 // 0, the page table rebuilt).  reset_machine (machine.h) resets the devices too.
-void reset_machine_state();
+void memory_reset();
 
 // The devices of the I/O page that callers of the address space reach
 // directly (set_port_byte, text_attribute).

@@ -36,7 +36,7 @@ void write_port_a(uint8_t value) {
     uint8_t old = atom_memory[0xB000];
     atom_memory[0xB000] = value;
     if (((old ^ value) & 0xF0) == 0) return;
-    select_vdg_mode(value >> 4);
+    video_select_mode(value >> 4);
     vdg_show_mode_change();
 }
 

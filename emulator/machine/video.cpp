@@ -308,7 +308,7 @@ static void draw_now(uint16_t address, uint8_t value) {
     pc_video.generation.fetch_add(1, std::memory_order_release);
 }
 
-void select_vdg_mode(uint8_t mode) {
+void video_select_mode(uint8_t mode) {
     flush_before_change();
     vdg_mode = mode & 0x0F;
     // With A/G low the 6847 shows characters whatever GM2-GM0 say.
@@ -317,7 +317,7 @@ void select_vdg_mode(uint8_t mode) {
     video_end = current_mode->end;
 }
 
-void save_text_screen() {
+void video_save_text_screen() {
     memcpy(saved_text_screen, pc_video.ram, PC_TEXT_BYTES);
     saved_cursor_column = uint8_t(bios_cursor_column());
     saved_cursor_row = uint8_t(bios_cursor_row());
@@ -325,7 +325,7 @@ void save_text_screen() {
 
 void set_screen_mode(int mode) {
     if (mode == 0) {
-        if (screen80_active) save_text_screen();
+        if (screen80_active) video_save_text_screen();
         bios_set_video_mode(4);
         screen80_active = false;
         if (machine_model == MACHINE_ATOM) {

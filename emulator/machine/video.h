@@ -13,15 +13,15 @@ extern uint8_t saved_cursor_column, saved_cursor_row;   // 0-based
 
 void set_screen_mode(int mode);    // 0 Atom screen, 1 80-column screen
 void draw_video_byte(uint16_t address, uint8_t value);
-void select_vdg_mode(uint8_t mode);   // takes video_end and the routine from the mode table
-// After select_vdg_mode from a write to B000 while the Atom screen shows:
+void video_select_mode(uint8_t mode);   // takes video_end and the routine from the mode table
+// After video_select_mode from a write to B000 while the Atom screen shows:
 // the classic model blanks the picture, the atom model redraws it.
 void vdg_show_mode_change();
 // The atom model's colour set select (port C bit 3); a change redraws.
 extern bool vdg_css;
 void vdg_set_css(bool css);
 // Save the PC text screen and cursor as the saved 80-column screen.
-void save_text_screen();
+void video_save_text_screen();
 
 // The window draws once a frame: after video_draw_once_a_frame, writes to
 // video memory only mark their byte, and video_flush draws the marked bytes

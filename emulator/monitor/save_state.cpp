@@ -376,7 +376,7 @@ void apply(const MachineState& s, FILE* const images[2]) {
     eprom_bank_filled = s.bank_filled;
     std::memcpy(eprom_banks, s.eproms, sizeof s.eproms);
     text_attribute = s.text_attribute;
-    select_vdg_mode(s.vdg_mode);
+    video_select_mode(s.vdg_mode);
     vdg_css = s.vdg_css;
     screen80_active = s.screen80_active;
     std::memcpy(saved_text_screen, s.saved_text, sizeof s.saved_text);
@@ -399,7 +399,7 @@ void apply(const MachineState& s, FILE* const images[2]) {
         const uint8_t* b = s.key_map + 6 * i;
         key_map[i] = {{b[0], b[1], b[2]}, {b[3], b[4], b[5]}};
     }
-    for (int d = 0; d < 2; d++) bind_disk_image(d, images[d], s.disk_read_only[d]);
+    for (int d = 0; d < 2; d++) disk_bind_image(d, images[d], s.disk_read_only[d]);
     disk_state_load(s.disk);
     bool stop = run_control.stop_requested;
     run_control = s.run;

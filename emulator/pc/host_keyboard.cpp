@@ -350,7 +350,7 @@ HostStateKey host_state_key_take() {
 
 bool host_quit_requested() { return host.quit.load(std::memory_order_relaxed); }
 
-void reset_host_keyboard() {
+void host_keyboard_reset() {
     std::lock_guard<std::mutex> guard(host.lock);
     host.handler = nullptr;
     host.extended_prefix = false;

@@ -50,4 +50,4 @@ void host_state_key_request(HostStateKey key);
 HostStateKey host_state_key_take();
 
 // Back to the power-on state: empty queue, handler out, no quit (tests).
-void reset_host_keyboard();
+void host_keyboard_reset();

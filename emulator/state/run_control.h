@@ -5,7 +5,7 @@
 #include <cstdint>
 
 // The initialisers are the program-start values: the record holds them
-// before anything runs, and reset_run_control only brings them back.
+// before anything runs, and run_control_reset only brings them back.
 struct RunControl {
     bool step_mode = false;
     bool xray_mode = false;
@@ -20,4 +20,4 @@ struct RunControl {
 };
 extern RunControl run_control;
 
-void reset_run_control();          // program-start values
+void run_control_reset();          // program-start values

@@ -8,7 +8,7 @@
 
 EmulatorSettings settings = {};
 
-void reset_settings() {
+void settings_reset() {
     settings.debug_file_requested = 0;
     settings.printer_enabled = 0;
     settings.verbose = 0;
@@ -32,7 +32,7 @@ bool show_load_messages() {
 }
 
 // The settings hold their start values before main runs.
-static const bool settings_ready = (reset_settings(), true);
+static const bool settings_ready = (settings_reset(), true);
 
 // A full disk or a closed pipe must not lose a printout silently: the first
 // failed write is reported on the error stream.

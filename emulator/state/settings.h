@@ -24,7 +24,7 @@ struct EmulatorSettings {
 };
 extern EmulatorSettings settings;
 
-void reset_settings();               // program-start values
+void settings_reset();               // program-start values
 // Send one byte to the printer output (B801 writes).
 void printer_put(uint8_t value);
 // Whether loads report what they load: vandor: the verbose flag; vandor8:

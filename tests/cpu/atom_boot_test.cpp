@@ -44,9 +44,9 @@ std::string screen_line(int row)
 TEST(AtomBoot, KernelPrintsItsBannerAndThePrompt)
 {
     pc_reset_host();
-    reset_settings();
+    settings_reset();
     reset_machine();
-    reset_run_control();
+    run_control_reset();
     // The ROM images are the user's own data; a machine without them skips.
     for (const char* name : {"akernel.rom", "abasic.rom", "afloat.rom"})
         if (!std::filesystem::exists(std::string(ROMS_DIR) + "/" + name)) GTEST_SKIP() << "no " << name << " in " ROMS_DIR;

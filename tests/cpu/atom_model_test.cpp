@@ -25,7 +25,7 @@ struct AtomModelTest : ::testing::Test {
     void SetUp() override
     {
         reset_fake_machine();
-        reset_run_control();
+        run_control_reset();
         machine_model = MACHINE_ATOM;
         cpu = CpuState{0x1000, 0xFF, 0, 0, 0, 0x24};
         cpu_cycles = 0;
@@ -65,7 +65,7 @@ TEST_F(AtomModelTest, CycleCountsMatchTheRealChips)
         nlohmann::json row = nlohmann::json::parse(line);
         const nlohmann::json& initial = row["initial"];
         fake_bus_log.clear();
-        reset_run_control();
+        run_control_reset();
         cpu = CpuState{initial["pc"].get<uint16_t>(), initial["s"].get<uint8_t>(), initial["a"].get<uint8_t>(),
                        initial["x"].get<uint8_t>(), initial["y"].get<uint8_t>(), initial["p"].get<uint8_t>()};
         for (const nlohmann::json& cell : initial["ram"])

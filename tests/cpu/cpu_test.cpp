@@ -24,7 +24,7 @@ struct CpuTest : ::testing::Test {
     void SetUp() override
     {
         reset_fake_machine();
-        reset_run_control();
+        run_control_reset();
         cpu = CpuState{0x1000, 0xFF, 0, 0, 0, 0x04};
     }
 };
@@ -98,7 +98,7 @@ TEST_F(CpuTest, RunFlagsStartAtTheirProgramStartValues)
 {
     run_control.break_detect = true;
     run_control.pause_ms = 7;
-    reset_run_control();
+    run_control_reset();
     EXPECT_FALSE(run_control.step_mode || run_control.xray_mode || run_control.debug_enabled
                  || run_control.break_detect || run_control.continue_after_brk || run_control.stop_requested);
     EXPECT_EQ(run_control.halt_address, 0xFFFF);

@@ -30,11 +30,11 @@ namespace {
 void fresh(MachineModel model)
 {
     pc_reset_host();
-    reset_host_keyboard();
+    host_keyboard_reset();
     machine_model = model;
     reset_machine();
-    reset_run_control();
-    reset_settings();
+    run_control_reset();
+    settings_reset();
     cpu_cycles = 1000;
 }
 

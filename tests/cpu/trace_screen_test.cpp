@@ -25,9 +25,9 @@ std::string screen_row(int row, int columns)
 TEST(TraceScreen, LineAtTheCursorThenTheNextRow)
 {
     pc_reset_host();
-    reset_settings();
-    reset_machine_state();
-    reset_keyboard_state();
+    settings_reset();
+    memory_reset();
+    keyboard_reset();
     console_goto(1, 3);
     write_byte(0x1000, 0xA9);
     write_byte(0x1001, 0x41);

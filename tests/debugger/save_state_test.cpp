@@ -173,9 +173,9 @@ TEST(SaveState, ADiskImageThatWillNotOpenRefusesTheState) {
     write_file("disk.img", std::vector<uint8_t>(2560, 0xE5));
     FILE* image = fopen("disk.img", "r+b");
     ASSERT_NE(image, nullptr);
-    bind_disk_image(0, image);
+    disk_bind_image(0, image);
     saved_state("disk.state");
-    bind_disk_image(0, nullptr);
+    disk_bind_image(0, nullptr);
     std::remove("disk.img");
     Snapshot before = snapshot();
     char error[300];
@@ -192,20 +192,20 @@ TEST(SaveState, AWriteCommandInProgressGoesOnAfterTheLoad) {
     write_file("disk.img", std::vector<uint8_t>(10 * 256, 0x00));
     FILE* image = fopen("disk.img", "r+b");
     ASSERT_NE(image, nullptr);
-    bind_disk_image(0, image);
+    disk_bind_image(0, image);
     write_byte(0x0A00, 0x4B);   // drive 0, write data
     for (uint8_t parameter : {0, 0, 1}) write_byte(0x0A01, parameter);   // track 0, sector 0, one sector
     for (int i = 0; i < 100; i++) write_byte(0x0A04, static_cast<uint8_t>(i));
     saved_state("write.state");
     std::vector<uint8_t> on_disk = read_file("disk.img");
-    bind_disk_image(0, nullptr);
+    disk_bind_image(0, nullptr);
     write_file("disk.img", on_disk);   // the image as the stopped run left it
-    reset_disk_controller_state();
+    disk_reset();
     char error[300];
     ASSERT_TRUE(state_load("write.state", error, sizeof error)) << error;
     for (int i = 100; i < 256; i++) write_byte(0x0A04, static_cast<uint8_t>(i));
     EXPECT_EQ(read_byte(0x0A01), 0x00);   // the result: no fault
-    close_disk_images();
+    disk_close_images();
     std::vector<uint8_t> sector = read_file("disk.img");
     ASSERT_GE(sector.size(), 256u);
     for (int i = 0; i < 256; i++) ASSERT_EQ(sector[i], i) << i;

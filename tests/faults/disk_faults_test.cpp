@@ -83,7 +83,7 @@ protected:
         }
     }
     void TearDown() override {
-        close_disk_images();
+        disk_close_images();
         if (mounted) {
             if (system(("umount '" + mount_point + "'").c_str()) != 0)
                 (void)!system(("umount -l '" + mount_point + "'").c_str());
@@ -93,13 +93,13 @@ protected:
 
 TEST_F(SmallFileSystem, ImageOpenedReadOnlyKeepsItsBytesAndReportsWriteFault) {
     write_file("ro.dsk", Bytes(2560, 0x5A));
-    bind_disk_image(0, std::fopen("ro.dsk", "rb"));
+    disk_bind_image(0, std::fopen("ro.dsk", "rb"));
     EXPECT_EQ(write_sector(0, 1, 0x11), RESULT_WRITE_FAULT);
     EXPECT_EQ(read_sector(0, 1), Bytes(256, 0x5A));
     // The next command starts afresh: a read of a good sector is clean.
     read_sector(0, 2);
     EXPECT_EQ(read_byte(0x0A01), RESULT_OK);
-    close_disk_images();
+    disk_close_images();
     EXPECT_EQ(read_file("ro.dsk"), Bytes(2560, 0x5A));
 }
 
@@ -139,14 +139,14 @@ TEST_F(SmallFileSystem, FullFileSystemFaultsTheWriteAndKeepsWhatWasWritten) {
     if (!mount_small("size=64k")) GTEST_SKIP() << "cannot mount a tmpfs here";
     write_file("fs/disk.dsk", Bytes(8192, 0x5A));
     fill_up();
-    bind_disk_image(0, std::fopen("fs/disk.dsk", "r+b"));
+    disk_bind_image(0, std::fopen("fs/disk.dsk", "r+b"));
     ASSERT_NE(disk_drives[0].image, nullptr);
     // Inside the image: the blocks are there already, so the write goes through.
     EXPECT_EQ(write_sector(0, 0, 0x11), RESULT_OK);
     // Far past its end the image would grow, and there is no room.
     EXPECT_EQ(write_sector(39, 9, 0x22), RESULT_WRITE_FAULT);
     EXPECT_EQ(write_sector(0, 1, 0x33), RESULT_OK);
-    close_disk_images();
+    disk_close_images();
     Bytes expected = concat(concat(Bytes(256, 0x11), Bytes(256, 0x33)), Bytes(8192 - 512, 0x5A));
     Bytes on_disk = read_file("fs/disk.dsk");
     ASSERT_GE(on_disk.size(), expected.size());

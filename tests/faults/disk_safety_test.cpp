@@ -124,7 +124,7 @@ protected:
         fresh_machine();
         write_file("d.dsk", Bytes(2560, 0x5A));
     }
-    void TearDown() override { close_disk_images(); }
+    void TearDown() override { disk_close_images(); }
 
     static void start(uint8_t command, int sector, int count) {
         write_byte(0x0A00, command);
@@ -150,7 +150,7 @@ protected:
 // program writes is read at the next command, and what the controller
 // wrote is in the file as soon as its command is done.
 TEST_F(DiskImages, ReadsAndWritesSeeTheFileAsItIsOnDisk) {
-    bind_disk_image(0, std::fopen("d.dsk", "r+b"));
+    disk_bind_image(0, std::fopen("d.dsk", "r+b"));
     EXPECT_EQ(read_sectors(1, 2), Bytes(512, 0x5A));
     int other = open("d.dsk", O_WRONLY);
     ASSERT_GE(other, 0);
@@ -166,17 +166,17 @@ TEST_F(DiskImages, ReadsAndWritesSeeTheFileAsItIsOnDisk) {
 // A command cut short by the end of the run is dropped whole; one the
 // program itself ends early (it reads the result) keeps what it wrote.
 TEST_F(DiskImages, ACommandCutShortByTheEndOfTheRunIsDroppedWhole) {
-    bind_disk_image(0, std::fopen("d.dsk", "r+b"));
+    disk_bind_image(0, std::fopen("d.dsk", "r+b"));
     start(0x4B, 0, 2);
     for (int i = 0; i < 300; i++) write_byte(0x0A04, 0x11);
-    close_disk_images();
+    disk_close_images();
     EXPECT_EQ(read_file("d.dsk"), Bytes(2560, 0x5A));
 
-    bind_disk_image(0, std::fopen("d.dsk", "r+b"));
+    disk_bind_image(0, std::fopen("d.dsk", "r+b"));
     start(0x4B, 0, 2);
     for (int i = 0; i < 300; i++) write_byte(0x0A04, 0x22);
     EXPECT_EQ(read_byte(0x0A01), RESULT_OK);
-    close_disk_images();
+    disk_close_images();
     Bytes file = read_file("d.dsk");
     EXPECT_EQ(Bytes(file.begin(), file.begin() + 300), Bytes(300, 0x22));
     EXPECT_EQ(Bytes(file.begin() + 300, file.end()), Bytes(2260, 0x5A));
@@ -195,7 +195,7 @@ TEST_F(DiskImages, ASecondProgramGetsTheImageReadOnly) {
     EXPECT_TRUE(disk_drives[0].read_only);
     EXPECT_EQ(write_sectors(0, 1, 0x11), RESULT_WRITE_PROTECTED);
     EXPECT_EQ(read_file("d.dsk"), Bytes(2560, 0x5A));
-    close_disk_images();
+    disk_close_images();
     close(first);
 
     // Alone, it is written, and holds the lock against the next one.

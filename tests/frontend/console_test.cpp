@@ -28,8 +28,8 @@ class ConsoleTest : public ::testing::Test {
 protected:
     void SetUp() override {
         pc_reset_host();
-        reset_host_keyboard();
-        reset_keyboard_state();
+        host_keyboard_reset();
+        keyboard_reset();
         host_kind = HOST_MEMORY;
         console_set_attribute(0x07);
         console_window(1, 1, 80, 25);
@@ -416,7 +416,7 @@ TEST_F(ConsoleTest, LineInputEchoesErasesAndKeepsToItsLimit) {
 }
 
 TEST_F(ConsoleTest, DebugStatusLinesStandAtColumnSixtyAndKeepTheCursor) {
-    reset_run_control();
+    run_control_reset();
     run_control.xray_mode = true;
     console_goto(10, 12);
     show_debug_status(7);

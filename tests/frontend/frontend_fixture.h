@@ -31,10 +31,10 @@ protected:
     // The machine, the settings and the screen as at program start.
     void fresh() {
         pc_reset_host();
-        reset_machine_state();
-        reset_settings();
-        reset_keyboard_state();
-        reset_host_keyboard();
+        memory_reset();
+        settings_reset();
+        keyboard_reset();
+        host_keyboard_reset();
         host_kind = HOST_MEMORY;
         console_set_attribute(0x07);
         console_window(1, 1, 80, 25);

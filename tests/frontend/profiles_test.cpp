@@ -66,7 +66,7 @@ TEST_F(ProfileTest, SettingsKeys) {
     EXPECT_EQ(settings.verbose, 0);
     load_profile("B");
     EXPECT_EQ(settings.verbose, 1);
-    reset_settings();
+    settings_reset();
     load_profile("c");
     EXPECT_EQ(settings.verbose, 1);
     EXPECT_STREQ(settings.printer_name, "");

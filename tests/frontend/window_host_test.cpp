@@ -13,7 +13,7 @@ class WindowHostTest : public FrontendFixture {
 protected:
     void SetUp() override {
         FrontendFixture::SetUp();
-        reset_run_control();
+        run_control_reset();
         // 2900: INC 3000; JMP 2900.
         const uint8_t loop[] = {0xEE, 0x00, 0x30, 0x4C, 0x00, 0x29};
         for (int i = 0; i < 6; i++) write_byte(static_cast<uint16_t>(0x2900 + i), loop[i]);
@@ -22,7 +22,7 @@ protected:
     }
     void TearDown() override {
         host_kind = HOST_MEMORY;
-        reset_host_keyboard();
+        host_keyboard_reset();
         FrontendFixture::TearDown();
     }
 };

@@ -48,7 +48,7 @@ void command(uint8_t value, std::vector<uint8_t> parameters) {
 }
 
 TEST_F(DiskTest, ReadSectors) {
-    bind_disk_image(0, make_image("a.dsk", 102400));
+    disk_bind_image(0, make_image("a.dsk", 102400));
     command(0x53, {0x02, 0x03, 0x21});   // drive 0, track 2, sector 3, one sector
     EXPECT_TRUE(irq_lines & IRQ_DISK);
     EXPECT_EQ(read_byte(0x0A00), 0x84);
@@ -63,7 +63,7 @@ TEST_F(DiskTest, ReadSectors) {
 }
 
 TEST_F(DiskTest, ReadPastTheEndGivesFF) {
-    bind_disk_image(0, make_image("short.dsk", 6000));
+    disk_bind_image(0, make_image("short.dsk", 6000));
     command(0x53, {0x02, 0x03, 0x01});
     for (int i = 0; i < 256; i++) ASSERT_EQ(read_byte(0x0A04), 5888 + i < 6000 ? (5888 + i) % 251 : 0xFF) << i;
     command(0x53, {0x09, 0x00, 0x01});   // wholly beyond the file
@@ -73,7 +73,7 @@ TEST_F(DiskTest, ReadPastTheEndGivesFF) {
 }
 
 TEST_F(DiskTest, WriteExtendsTheFileAndReachesIt) {
-    bind_disk_image(0, make_image("w.dsk", 2560));
+    disk_bind_image(0, make_image("w.dsk", 2560));
     command(0x4B, {0x03, 0x01, 0x01});   // track 3 sector 1: offset 7936
     for (int i = 0; i < 256; i++) write_byte(0x0A04, uint8_t(255 - i));
     EXPECT_EQ(read_byte(0x0A01), 0x00);
@@ -90,7 +90,7 @@ TEST_F(DiskTest, WriteExtendsTheFileAndReachesIt) {
 }
 
 TEST_F(DiskTest, WriteThenReadWithinOneCommand) {
-    bind_disk_image(0, make_image("mix.dsk", 102400));
+    disk_bind_image(0, make_image("mix.dsk", 102400));
     command(0x4B, {0x00, 0x00, 0x01});
     write_byte(0x0A04, 0xAA);
     EXPECT_EQ(read_byte(0x0A04), 1 % 251);   // the next byte of the image
@@ -103,7 +103,7 @@ TEST_F(DiskTest, WriteThenReadWithinOneCommand) {
 }
 
 TEST_F(DiskTest, FailedWriteIsAWriteFault) {
-    bind_disk_image(0, make_image("ro.dsk", 102400, "rb"));
+    disk_bind_image(0, make_image("ro.dsk", 102400, "rb"));
     command(0x4B, {0x00, 0x00, 0x01});
     for (int i = 0; i < 256; i++) write_byte(0x0A04, 0x11);
     EXPECT_EQ(read_byte(0x0A01), 0x16);
@@ -117,7 +117,7 @@ TEST_F(DiskTest, FailedWriteIsAWriteFault) {
 // formats give result 12 and leave the file, reads go on, and the drive
 // status shows the write-protect bit.
 TEST_F(DiskTest, ReadOnlyImageIsWriteProtected) {
-    bind_disk_image(0, make_image("ro.dsk", 102400, "rb"), true);
+    disk_bind_image(0, make_image("ro.dsk", 102400, "rb"), true);
     std::vector<uint8_t> before = file_bytes("ro.dsk");
     command(0x4B, {0x00, 0x00, 0x01});
     for (int i = 0; i < 256; i++) write_byte(0x0A04, 0x11);
@@ -133,13 +133,13 @@ TEST_F(DiskTest, ReadOnlyImageIsWriteProtected) {
     command(0x6C, {});
     EXPECT_EQ(read_byte(0x0A01), 0x4E);
     // Bound again for writing, the same drive writes.
-    bind_disk_image(0, make_image("rw.dsk", 102400));
+    disk_bind_image(0, make_image("rw.dsk", 102400));
     command(0x6C, {});
     EXPECT_EQ(read_byte(0x0A01), 0x46);
 }
 
 TEST_F(DiskTest, NoImageBound) {
-    bind_disk_image(0, make_image("a.dsk", 102400));
+    disk_bind_image(0, make_image("a.dsk", 102400));
     command(0x93, {0x00, 0x00, 0x01});   // drive 1, empty
     EXPECT_TRUE(irq_lines & IRQ_DISK);
     EXPECT_EQ(read_byte(0x0A04), 0x00);
@@ -163,7 +163,7 @@ TEST_F(DiskTest, DriveStatusAfterSeek) {
 }
 
 TEST_F(DiskTest, FormatTrack) {
-    bind_disk_image(0, make_image("f.dsk", 102400));
+    disk_bind_image(0, make_image("f.dsk", 102400));
     command(0x63, {0x01, 0x00, 0x0A, 0x00});
     EXPECT_EQ(file_bytes("f.dsk")[2560], 2560 % 251);   // nothing before the fifth parameter
     write_byte(0x0A01, 0x00);
@@ -176,8 +176,8 @@ TEST_F(DiskTest, FormatTrack) {
 }
 
 TEST_F(DiskTest, SpecialRegisterSelectsADrive) {
-    bind_disk_image(0, make_image("zero.dsk", 102400));
-    bind_disk_image(1, make_image("one.dsk", 300));
+    disk_bind_image(0, make_image("zero.dsk", 102400));
+    disk_bind_image(1, make_image("one.dsk", 300));
     command(0x7A, {0x23, 0x80});   // write special register, drive 1
     command(0x13, {0x00, 0x01, 0x01});   // no drive bits: drive 1 stays selected
     EXPECT_EQ(read_byte(0x0A04), 256 % 251);
@@ -189,7 +189,7 @@ TEST_F(DiskTest, SpecialRegisterSelectsADrive) {
 }
 
 TEST_F(DiskTest, ResetDuringATransfer) {
-    bind_disk_image(0, make_image("a.dsk", 102400));
+    disk_bind_image(0, make_image("a.dsk", 102400));
     command(0x53, {0x00, 0x00, 0x01});
     write_byte(0x0A02, 0x01);
     EXPECT_TRUE(irq_lines & IRQ_DISK);
@@ -199,7 +199,7 @@ TEST_F(DiskTest, ResetDuringATransfer) {
 }
 
 TEST_F(DiskTest, SeveralSectorsAndTheSizeCode) {
-    bind_disk_image(0, make_image("a.dsk", 102400));
+    disk_bind_image(0, make_image("a.dsk", 102400));
     command(0x53, {0x00, 0x09, 0xE2});   // size bits ignored: two sectors of 256
     int transferred = 0;
     while (read_byte(0x0A00) == 0x84 && transferred < 1000) {
@@ -212,7 +212,7 @@ TEST_F(DiskTest, SeveralSectorsAndTheSizeCode) {
 // The Atom's DOS writes a byte on every interrupt that shows a data request:
 // a request one byte too long wrote over the first byte of the next sector.
 TEST_F(DiskTest, AWriteEndsAtItsLastSector) {
-    bind_disk_image(0, make_image("a.dsk", 102400));
+    disk_bind_image(0, make_image("a.dsk", 102400));
     command(0x4B, {0x00, 0x00, 0x22});   // two sectors from sector 0
     int written = 0;
     while ((read_byte(0x0A00) & 0x04) && written < 1000) {

@@ -73,7 +73,7 @@ TEST_F(KeyboardTest, ScanCodeSequences) {
         {{0x45}, 0, 0xFF, false, "Num Lock is no function key"},
     };
     for (const KeyCase& c : cases) {
-        reset_keyboard_state();
+        keyboard_reset();
         for (uint8_t code : c.codes) keyboard_interrupt(code);
         EXPECT_EQ(columns_on_row(c.row), c.b001) << c.what;
         EXPECT_EQ(function_key_down != 0, c.function_key) << c.what;

@@ -14,10 +14,10 @@
 struct MachineTest : ::testing::Test {
     void SetUp() override {
         pc_reset_host();
-        reset_settings();
+        settings_reset();
         reset_machine();
     }
-    void TearDown() override { close_disk_images(); }
+    void TearDown() override { disk_close_images(); }
 };
 
 // Colour 0-3 of CGA mode-4 pixel (x, y).

@@ -175,7 +175,7 @@ TEST_F(VideoTest, SwitchToTextScreenAgainPutsTheSavedCopyBack) {
 }
 
 TEST_F(VideoTest, ProgramStartShowsTheTextScreen) {
-    reset_machine_state();
+    memory_reset();
     EXPECT_TRUE(screen80_active);
     EXPECT_EQ(vdg_mode, 0);
     EXPECT_EQ(video_end, 0x8200);

@@ -24,12 +24,12 @@ protected:
         fresh_machine();
         atom_memory[0x00EE] = 0xFF;
     }
-    void TearDown() override { close_disk_images(); }
+    void TearDown() override { disk_close_images(); }
     // A drive bound to a file of its own, to see what the dialog does to it.
     FILE* bind_old_image(int drive) {
         write_file("old.dsk", Bytes(512, 0x5A));
         FILE* image = std::fopen("old.dsk", "r+b");
-        bind_disk_image(drive, image);
+        disk_bind_image(drive, image);
         return image;
     }
 };
@@ -82,7 +82,7 @@ TEST_F(DiskDialog, WaysOutLeaveTheDriveAsTheySay) {
         EXPECT_EQ(disk_drives[0].image, c.old_kept ? old : nullptr);
         EXPECT_EQ(atom_memory[0x00EE], c.byte_ee);
         EXPECT_FALSE(std::filesystem::exists("none.dsk"));
-        close_disk_images();
+        disk_close_images();
     }
 }
 

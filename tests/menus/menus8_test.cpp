@@ -38,7 +38,7 @@ protected:
         atom_memory[0x000E] = 0x2A;
         for (int i = 0; i <= 0x100; i++) atom_memory[0x2900 + i] = static_cast<uint8_t>(i + 5);
     }
-    void TearDown() override { close_disk_images(); }
+    void TearDown() override { disk_close_images(); }
 };
 
 TEST_F(Dialogs08, SaveAndLoadNeedTypedAddresses) {

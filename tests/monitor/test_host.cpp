@@ -81,12 +81,12 @@ std::vector<std::string> screen_rows(int first, int last) {
 }
 
 void fresh_machine(int row) {
-    close_disk_images();
+    disk_close_images();
     pc_reset_host();
-    reset_host_keyboard();
+    host_keyboard_reset();
     reset_machine();
-    reset_run_control();
-    reset_settings();
+    run_control_reset();
+    settings_reset();
     console_window(1, 1, PC_TEXT_COLUMNS, PC_TEXT_ROWS);
     console_set_attribute(0x07);
     console_goto(1, row);

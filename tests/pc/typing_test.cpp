@@ -19,8 +19,8 @@ constexpr uint16_t A = 0x1E, S = 0x1F, B = 0x30, SHIFT = 0x2A;
 struct TypingTest : ::testing::Test {
     uint64_t now = 0;
     void SetUp() override {
-        reset_host_keyboard();
-        reset_keyboard_state();
+        host_keyboard_reset();
+        keyboard_reset();
         typing_reset();
         bios_keyboard_flags_417 = 0x40;   // Caps Lock on, as during a run
         install_keyboard_handler();

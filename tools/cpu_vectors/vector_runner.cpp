@@ -175,7 +175,7 @@ bool well_formed(const json& vector)
 void run_step(const json& initial)
 {
     clear_flat_bus();
-    reset_run_control();
+    run_control_reset();
     if (initial.contains("run_control"))
         load_run_control(initial["run_control"]);
     Registers r;
