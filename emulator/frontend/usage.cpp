@@ -51,6 +51,8 @@ const char WINDOW_AND_SCRIPT_TEXT[] =
     "  hold N, gap N          instructions a key is held, and after a release\n"
     "  text FILE, atom FILE   the PC text screen, the Atom screen as text\n"
     "  shot FILE              a PNG of the screen\n"
+    "  frames N               run to the N-th fall of the 6847's field sync\n"
+    "  sound FILE             the speaker since the start or the last sound, as WAV\n"
     "  mem START LEN FILE     memory as the processor sees it (hexadecimal)\n"
     "  symbols FILE           load a plex symbol file\n"
     "  break ADDR [COND] [#N], watch r|w|rw ADDR[-END] [COND] [#N], clear [N]\n"

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <fstream>
 #include <string>
 
 namespace {
@@ -58,6 +59,32 @@ TEST(Usage, HelpListsEveryOption) {
         for (const char* option : c.options)
             EXPECT_NE(answer.text.find(option), std::string::npos) << c.command << " lacks " << option;
     }
+}
+
+// Every script command of the headless guide's table is in --help, so the
+// two cannot drift apart.
+TEST(Usage, HelpNamesEveryScriptCommandOfTheGuide) {
+    std::ifstream guide(SOURCE_DIR "/docs/headless.md");
+    ASSERT_TRUE(guide) << "docs/headless.md";
+    std::string line;
+    bool in_table = false;
+    int commands = 0;
+    const std::string help = run("vandor' --help").text;
+    while (std::getline(guide, line)) {
+        if (line.rfind("## ", 0) == 0) in_table = line == "## Scripts";
+        if (!in_table || line.rfind("| `", 0) != 0) continue;
+        // Each `command ...` of the row's first cell.
+        const std::string cell = line.substr(0, line.find(" | "));
+        for (size_t at = cell.find('`'); at != std::string::npos; at = cell.find('`', cell.find('`', at + 1) + 1)) {
+            const std::string word = cell.substr(at + 1, cell.find_first_of(" `", at + 1) - at - 1);
+            const bool named = help.find(" " + word + " ") != std::string::npos ||
+                               help.find(" " + word + "\n") != std::string::npos ||
+                               help.find(" " + word + ",") != std::string::npos;
+            EXPECT_TRUE(named) << "--help lacks the script command " << word;
+            commands++;
+        }
+    }
+    EXPECT_GT(commands, 20);
 }
 
 TEST(Usage, PortOptionsWithoutTheirValueSayTheForm) {
