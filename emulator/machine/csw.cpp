@@ -74,27 +74,6 @@ void decoder_pulse(Decoder& d, uint32_t samples) {
     if (++d.cell == 10) d.in_byte = false;   // the stop bit is the tone's first cycle
 }
 
-bool inflate_all(const uint8_t* data, size_t size, std::vector<uint8_t>& out) {
-    z_stream stream{};
-    if (inflateInit(&stream) != Z_OK) return false;
-    stream.next_in = const_cast<Bytef*>(data);
-    stream.avail_in = static_cast<uInt>(size);
-    uint8_t block[16384];
-    int status;
-    do {
-        stream.next_out = block;
-        stream.avail_out = sizeof block;
-        status = inflate(&stream, Z_NO_FLUSH);
-        if (status != Z_OK && status != Z_STREAM_END) break;
-        out.insert(out.end(), block, block + (sizeof block - stream.avail_out));
-        if (out.size() > CSW_UNPACKED_MAX) {
-            status = Z_MEM_ERROR;
-            break;
-        }
-    } while (status != Z_STREAM_END && (stream.avail_in > 0 || stream.avail_out == 0));
-    inflateEnd(&stream);
-    return status == Z_STREAM_END;
-}
 
 void put32(std::vector<uint8_t>& out, uint32_t value) {
     for (int i = 0; i < 4; i++) out.push_back(uint8_t(value >> (8 * i)));
@@ -162,7 +141,7 @@ bool csw_parse(const uint8_t* data, size_t size, TapeBytes& out, char* error, si
     const uint8_t* pulses = data + start;
     size_t count = size - start;
     if (compression == 2) {
-        if (!inflate_all(pulses, count, unpacked)) {
+        if (!tape_inflate(pulses, count, MAX_WBITS, CSW_UNPACKED_MAX, unpacked)) {
             snprintf(error, error_size, "damaged or too large Z-RLE data in the CSW image");
             return false;
         }

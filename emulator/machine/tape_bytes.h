@@ -19,6 +19,11 @@ constexpr unsigned TAPE_LEAD_CYCLES = 2048;
 constexpr unsigned TAPE_SAVE_LEAD_CYCLES = 4800;
 constexpr unsigned TAPE_SAVE_GAP_CYCLES = 1200;
 
+// Unpacks a zlib stream (window_bits as zlib's inflateInit2 takes them:
+// MAX_WBITS for zlib, 16 + MAX_WBITS for gzip) into out, at most limit
+// bytes; false when it is damaged, cut short or larger.
+bool tape_inflate(const uint8_t* data, size_t size, int window_bits, size_t limit, std::vector<uint8_t>& out);
+
 struct TapeBytes {
     std::vector<uint8_t> data;
     std::vector<uint32_t> tone_before;   // cycles of carrier just before data[i]

@@ -19,28 +19,7 @@ uint32_t le16(const uint8_t* p) { return uint32_t(p[0] | (p[1] << 8)); }
 uint32_t le32(const uint8_t* p) { return le16(p) | (le16(p + 2) << 16); }
 
 bool gunzip(const uint8_t* data, size_t size, std::vector<uint8_t>& out, char* error, size_t error_size) {
-    z_stream stream{};
-    if (inflateInit2(&stream, 16 + MAX_WBITS) != Z_OK) {
-        snprintf(error, error_size, "cannot unpack (zlib)");
-        return false;
-    }
-    stream.next_in = const_cast<Bytef*>(data);
-    stream.avail_in = static_cast<uInt>(size);
-    uint8_t block[16384];
-    int status;
-    do {
-        stream.next_out = block;
-        stream.avail_out = sizeof block;
-        status = inflate(&stream, Z_NO_FLUSH);
-        if (status != Z_OK && status != Z_STREAM_END) break;
-        out.insert(out.end(), block, block + (sizeof block - stream.avail_out));
-        if (out.size() > UEF_UNPACKED_MAX) {
-            status = Z_MEM_ERROR;
-            break;
-        }
-    } while (status != Z_STREAM_END && (stream.avail_in > 0 || stream.avail_out == 0));
-    inflateEnd(&stream);
-    if (status != Z_STREAM_END) {
+    if (!tape_inflate(data, size, 16 + MAX_WBITS, UEF_UNPACKED_MAX, out)) {
         snprintf(error, error_size, "damaged or too large compressed UEF image");
         return false;
     }
