@@ -15,6 +15,7 @@
 #include <string>
 
 #include "dosnames/dos_names.h"
+#include "dosnames/dos_text.h"
 #include "dosnames/whole_file.h"
 #include "emulator/frontend/autostart.h"
 #include "emulator/frontend/card_folder.h"
@@ -69,20 +70,10 @@ struct ProfileState {
 constexpr size_t PROFILE_LINE_LIMIT = 4096;
 
 bool read_line(FILE* file, std::string& line) {
-    line.clear();
-    int c;
-    bool any = false;
-    while ((c = fgetc(file)) != EOF) {
-        if (c == 0x1A) {
-            fseek(file, 0, SEEK_END);   // nothing after it is read
-            break;
-        }
-        any = true;
-        if (c == '\n') break;
-        if (line.size() < PROFILE_LINE_LIMIT) line += static_cast<char>(c);
-    }
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    return any;
+    char buffer[PROFILE_LINE_LIMIT + 1];
+    int length = dos_read_line(file, buffer, int(PROFILE_LINE_LIMIT));
+    line.assign(buffer, length < 0 ? 0 : size_t(length));
+    return length >= 0;
 }
 
 std::string upper(const std::string& text) {

@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 
 #include "dosnames/dos_names.h"
+#include "dosnames/dos_text.h"
 #include "dosnames/whole_file.h"
 #include "emulator/machine/memory.h"
 #include "emulator/pc/console.h"
@@ -28,25 +29,12 @@ constexpr int RECORD_CHARS = 1 + 2 + 4 + 2 + 2 * 255 + 2;
 // line is known as one; the rest of such a line is read and dropped.
 constexpr int RECORD_BUFFER = RECORD_CHARS + 3;
 
-// One line as DOS's text mode gives it: CR before LF dropped, Ctrl-Z the
-// end of the file.  The line end is not kept.  Answers the line's length
-// (more than RECORD_CHARS for any longer line), -1 at the end of the file.
+// One record line (dos_read_line), the rest of the buffer zero: a short
+// line's missing fields read as zeros.  Answers the line's length (more
+// than RECORD_CHARS for any longer line), -1 at the end of the file.
 int read_record(FILE* file, char* line) {
     memset(line, 0, RECORD_BUFFER);
-    int count = 0;
-    bool any = false;
-    int c;
-    while ((c = fgetc(file)) != EOF) {
-        if (c == 0x1A) {
-            fseek(file, 0, SEEK_END);   // nothing after it is read
-            break;
-        }
-        any = true;
-        if (c == '\n') break;
-        if (count <= RECORD_CHARS + 1) line[count++] = static_cast<char>(c);
-    }
-    if (count > 0 && line[count - 1] == '\r') line[--count] = '\0';
-    return any ? count : -1;
+    return dos_read_line(file, line, RECORD_CHARS + 2);
 }
 
 uint8_t hex_digit(uint8_t character) {
