@@ -56,6 +56,12 @@ void trim_end(char* text) {
     while (length > 0 && (text[length - 1] == ' ' || text[length - 1] == '\t')) text[--length] = '\0';
 }
 
+// The command word and its argument, the argument's trailing blanks gone.
+void split_argument(const char* line, char* word, size_t word_size, char* argument, size_t argument_size) {
+    std::snprintf(argument, argument_size, "%s", split_command(line, word, word_size));
+    trim_end(argument);
+}
+
 bool parse_decimal(const char* text, long* value) {
     if (!std::isdigit(static_cast<unsigned char>(*text))) return false;
     char* end;
@@ -103,10 +109,8 @@ void manage(const char* word, const char* argument) {
 
 void breakpoint_command(const char* line) {
     char word[16];
-    const char* rest = split_command(line, word, sizeof word);
     char argument[MONITOR_LINE_CHARS + 2];
-    std::snprintf(argument, sizeof argument, "%s", rest);
-    trim_end(argument);
+    split_argument(line, word, sizeof word, argument, sizeof argument);
     if (std::strcmp(word, "kr") == 0) define(BREAK_READ, argument);
     else if (std::strcmp(word, "kw") == 0) define(BREAK_WRITE, argument);
     else if (std::strcmp(word, "ka") == 0) define(BREAK_ACCESS, argument);
@@ -130,10 +134,8 @@ void breakpoint_command(const char* line) {
 
 void history_command(const char* line) {
     char word[16];
-    const char* rest = split_command(line, word, sizeof word);
     char argument[MONITOR_LINE_CHARS + 2];
-    std::snprintf(argument, sizeof argument, "%s", rest);
-    trim_end(argument);
+    split_argument(line, word, sizeof word, argument, sizeof argument);
     console_puts("\r\n");
     if (std::strcmp(word, "iw") == 0) {
         char error[300];
@@ -209,10 +211,8 @@ void symbols_command(const char* line) {
 
 void state_command(const char* line) {
     char word[16];
-    const char* rest = split_command(line, word, sizeof word);
     char name[MONITOR_LINE_CHARS + 2];
-    std::snprintf(name, sizeof name, "%s", rest);
-    trim_end(name);
+    split_argument(line, word, sizeof word, name, sizeof name);
     console_puts("\r\n");
     if (std::strcmp(word, "vs") != 0 && std::strcmp(word, "vl") != 0) {
         console_puts("** vs <file> or vl <file> **\r\n");
