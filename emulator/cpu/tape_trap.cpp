@@ -15,15 +15,12 @@
 // BGET/BPUT reach the tape only through these.
 #include "emulator/cpu/tape_trap.h"
 
-#include <cstdio>
 #include <cstring>
 
 #include "emulator/cpu/cpu.h"
 #include "emulator/machine/cassette.h"
 #include "emulator/machine/machine.h"
 #include "emulator/machine/memory.h"
-#include "emulator/pc/program_name.h"
-#include "emulator/state/settings.h"
 
 namespace {
 struct Routine {
@@ -63,11 +60,6 @@ void add_to_checksum(uint8_t value, bool set_flags) {
     p |= value & FLAG_N;
     cpu.p = p;
 }
-
-void report_write_failure() {
-    fprintf(stderr, PROGRAM_NAME ": tape not written: %s\n", cassette.error);
-    settings.output_failed = true;
-}
 }  // namespace
 
 void tape_trap_attend() {
@@ -82,8 +74,7 @@ void tape_trap_attend() {
     } else if (reached(write_byte_routine)) {
         if (!cassette.recording) return;
         if (!cassette_record_byte(cpu.a)) {
-            snprintf(cassette.error, sizeof cassette.error, "%s: the tape is full", cassette.record_name);
-            report_write_failure();
+            cassette_report_full();
             return;
         }
         add_to_checksum(cpu.a, false);
@@ -97,6 +88,6 @@ void tape_trap_attend() {
     } else if (reached(gap_routine)) {
         if (cassette.recording) cassette_record_tone(TAPE_SAVE_GAP_CYCLES);
     } else if (reached(end_routine)) {
-        if (cassette.recording && !cassette_write_recording()) report_write_failure();
+        if (cassette.recording && !cassette_write_recording()) cassette_report_write_failure();
     }
 }

@@ -1,12 +1,17 @@
 // File I/O menu choice 6: the cassette.  It shows the tape image played
-// (its name and the tape counter, in bytes) and the record file, and
-// puts in another image, rewinds the tape or names a new record file.
+// (its name and the tape counter, in bytes), the record file and the fast
+// tape switch, and puts in another image, rewinds the tape, names a new
+// record file, presses PLAY or STOP (the atom model's deck) or switches
+// the fast tape trap.
 #include <cstdio>
 
 #include "emulator/frontend/menus.h"
 #include "emulator/frontend/tape_attach.h"
 #include "emulator/loaders/loaders.h"
 #include "emulator/machine/cassette.h"
+#include "emulator/machine/machine_clock.h"
+#include "emulator/machine/machine_model.h"
+#include "emulator/machine/tape_signal.h"
 #include "emulator/pc/console.h"
 
 namespace {
@@ -40,14 +45,22 @@ void tape_dialog() {
                            cassette.position, cassette.tape.data.size());
         else
             console_printf("\r\n\n%sBand     : (geen)", INDENT);
+        bool deck = machine_model == MACHINE_ATOM && !cassette.fast;
+        if (cassette.loaded && deck)
+            console_printf("%s", tape_signal_moving(cpu_cycles) ? "  (speelt)" : "  (stil)");
         console_printf("\r\n%sOpnemen  : %.50s", INDENT, cassette.recording ? cassette.record_name : "(niet)");
+        console_printf("\r\n%sSnel     : %s", INDENT, cassette.fast ? "aan" : "uit");
         console_printf("\r\n\n%sB = Band inlezen   T = Terugspoelen   O = Opnemen naar bestand", INDENT);
+        console_printf("\r\n%sA = Afspelen/stoppen   S = Snel laden aan/uit", INDENT);
         console_printf("\r\n\n%sKeuze : ", INDENT);
         int key = read_menu_key();
         if (key >= 'A' && key <= 'Z') key = key - 'A' + 'a';
         bool ok = true;
         if (key == KEY_ESC) return;
         if (key == 't') cassette_rewind();
+        else if (key == 'a') {
+            if (deck) tape_signal_play(!tape_signal_moving(cpu_cycles), cpu_cycles);
+        } else if (key == 's') tape_fast(!cassette.fast);
         else if (key == 'b') ok = !ask_name("Bestandsnaam") || tape_attach(file_name_buffer);
         else if (key == 'o') ok = !ask_name("Bestandsnaam") || tape_record(file_name_buffer);
         if (!ok) {

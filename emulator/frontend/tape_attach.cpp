@@ -1,6 +1,8 @@
-// Tape images from the command line, the profiles and the F2 menu.  No
-// machine model has the tape signal yet (see cassette.cpp), so a tape or
-// a record file, once named, turns the fast tape trap on by itself.
+// Tape images from the command line, the profiles and the F2 menu.  The
+// classic model has no cassette interface (its B002 bits 4-5 do not move),
+// so there a tape or a record file, once named, turns the fast tape trap on
+// by itself; the atom model plays and records the signal unless the fast
+// tape option is given.
 #include "emulator/frontend/tape_attach.h"
 
 #include <cerrno>
@@ -12,6 +14,7 @@
 #include "emulator/frontend/messages.h"
 #include "emulator/loaders/loaders.h"
 #include "emulator/machine/cassette.h"
+#include "emulator/machine/machine_model.h"
 #include "emulator/pc/program_name.h"
 #include "emulator/state/input_files.h"
 
@@ -27,7 +30,7 @@ bool tape_attach(const char* name) {
         return false;
     }
     input_files_note(resolved, "tape image", INPUT_AT_START);
-    tape_fast(true);
+    if (machine_model != MACHINE_ATOM) tape_fast(true);
     return true;
 }
 
@@ -49,7 +52,7 @@ bool tape_record(const char* name) {
         }
     }
     cassette_record_to(resolved, name);
-    tape_fast(true);
+    if (machine_model != MACHINE_ATOM) tape_fast(true);
     return true;
 }
 

@@ -1,8 +1,9 @@
 // The cassette recorder: the played tape, its counter, the recording and
-// the hook for the fast tape trap.  Left out: the real-time signal on
-// B002 bits 4-5 (the kernel's routines need the trap to reach a tape), the
-// motor (the Atom has no motor control).  The addresses of the kernel's
-// tape routines are read from the Atom's kernel ROM (see cpu/tape_trap.cpp).
+// the hook for the fast tape trap.  Left out: the signal itself (the atom
+// model's cassette interface, tape_signal.cpp, plays and records through
+// this), the motor (the Atom has no motor control).  The addresses of the
+// kernel's tape routines are read from the Atom's kernel ROM (see
+// cpu/tape_trap.cpp).
 #include "emulator/machine/cassette.h"
 
 #include <cerrno>
@@ -15,8 +16,12 @@
 #include "emulator/machine/csw.h"
 #include "emulator/machine/machine.h"
 #include "emulator/machine/machine_clock.h"
+#include "emulator/machine/machine_model.h"
 #include "emulator/machine/memory.h"
+#include "emulator/machine/tape_signal.h"
 #include "emulator/machine/uef.h"
+#include "emulator/pc/program_name.h"
+#include "emulator/state/settings.h"
 
 Cassette cassette;
 
@@ -36,7 +41,11 @@ bool trapped_address(uint16_t address) {
     }
 }
 
-void set_pages(bool decoded) {
+// The kernel's tape pages go through the decoder while the trap is on,
+// and in the atom model while the deck has a tape or records (to start and
+// stop it, and to see where SAVE's blocks begin).
+void update_pages() {
+    bool decoded = cassette.fast || (machine_model == MACHINE_ATOM && (cassette.loaded || cassette.recording));
     for (int page = 0xFB; page <= 0xFC; page++) {
         if (decoded) decoded_pages[page] |= PAGE_READ_PLAIN;
         else decoded_pages[page] &= uint8_t(~PAGE_READ_PLAIN);
@@ -63,6 +72,8 @@ bool cassette_insert_bytes(const uint8_t* data, size_t size, const char* shown) 
     cassette.loaded = true;
     cassette.position = 0;
     snprintf(cassette.name, sizeof cassette.name, "%s", shown);
+    tape_signal_wound();
+    update_pages();
     return true;
 }
 
@@ -99,9 +110,14 @@ void cassette_eject() {
     cassette.loaded = false;
     cassette.position = 0;
     cassette.name[0] = '\0';
+    tape_signal_wound();
+    update_pages();
 }
 
-void cassette_rewind() { cassette.position = 0; }
+void cassette_rewind() {
+    cassette.position = 0;
+    tape_signal_wound();
+}
 
 void cassette_record_to(const char* path, const char* shown) {
     snprintf(cassette.record_path, sizeof cassette.record_path, "%s", path);
@@ -111,6 +127,8 @@ void cassette_record_to(const char* path, const char* shown) {
     cassette.recording = true;
     tape_bytes_clear(cassette.recorded);
     cassette.pending_tone = 0;
+    tape_signal_record_start();
+    update_pages();
 }
 
 bool cassette_write_recording() {
@@ -148,11 +166,15 @@ bool cassette_record_byte(uint8_t value) {
 
 void cassette_set_fast(bool on) {
     cassette.fast = on;
-    set_pages(on);
+    update_pages();
 }
 
 void cassette_rom_fetch(uint16_t address) {
-    if (!cassette.fast || !trapped_address(address)) return;
+    if (!cassette.fast) {
+        if (machine_model == MACHINE_ATOM) tape_signal_heard(address, cpu_access_cycle());
+        return;
+    }
+    if (!trapped_address(address)) return;
     cassette.trap_address = address;
     irq_lines |= IRQ_TAPE;
     machine_request_attention();
@@ -161,5 +183,15 @@ void cassette_rom_fetch(uint16_t address) {
 void cassette_reset() {
     cassette.trap_address = 0;
     irq_lines &= uint8_t(~IRQ_TAPE);
-    if (cassette.fast) set_pages(true);
+    update_pages();
+}
+
+void cassette_report_write_failure() {
+    fprintf(stderr, PROGRAM_NAME ": tape not written: %s\n", cassette.error);
+    settings.output_failed = true;
+}
+
+void cassette_report_full() {
+    snprintf(cassette.error, sizeof cassette.error, "%s: the tape is full", cassette.record_name);
+    cassette_report_write_failure();
 }

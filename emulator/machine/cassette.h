@@ -1,8 +1,9 @@
 // The cassette recorder: the tape image being played (UEF or CSW, read
 // whole into TapeBytes), its position (the tape counter, in bytes), and the
 // tape SAVE records onto, written out as a whole UEF or CSW file at the end
-// of every block.  The fast tape option sends the kernel's tape routines
-// to this module instead of through the signal (the trap: cpu/tape_trap.cpp).
+// of every block.  The atom model's cassette interface plays and records
+// it as a signal (tape_signal.h); the fast tape option sends the kernel's
+// tape routines to this module instead (the trap: cpu/tape_trap.cpp).
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -51,7 +52,11 @@ void cassette_record_tone(uint32_t cycles);
 bool cassette_record_byte(uint8_t value);
 
 // The fast tape option on or off: the kernel's pages FB and FC are then
-// read through the decoder, which calls cassette_rom_fetch.
+// read through the decoder, which calls cassette_rom_fetch (as it does in
+// the atom model while a tape is in, for the deck's PLAY and STOP).
 void cassette_set_fast(bool on);
 void cassette_rom_fetch(uint16_t address);
 void cassette_reset();
+// On stderr, and the run's status says an output failed.
+void cassette_report_write_failure();
+void cassette_report_full();

@@ -4,7 +4,8 @@
 // takes B003's bit 0 as the speaker's tone switch; the atom model has the
 // control register's bit set/reset (bit 7 = 0) and mode words (bit 7 = 1,
 // which clear the outputs), port C bit 2 driving the speaker, bit 3 the
-// 6847's colour set, and bit 7 reading the 6847's field sync.  Port
+// 6847's colour set, bits 0-1 and 4-5 the cassette interface
+// (tape_signal.cpp), and bit 7 reading the 6847's field sync.  Port
 // assignments from the Acorn Atom's circuit diagram and the memory map in
 // Acorn's manual (Atomic Theory and Practice); the register layout from
 // the Intel 8255A datasheet.  The ports' values live in
@@ -19,6 +20,7 @@
 #include "emulator/machine/machine_model.h"
 #include "emulator/machine/memory.h"
 #include "emulator/machine/speaker.h"
+#include "emulator/machine/tape_signal.h"
 #include "emulator/machine/video.h"
 #include "emulator/pc/pc.h"
 #include "emulator/pc/vdg_display.h"
@@ -41,15 +43,26 @@ void write_port_a(uint8_t value) {
 }
 
 // Port C's low half (the outputs) is replaced by `outputs`; in the atom
-// model bit 2 is the speaker and bit 3 the 6847's CSS.
+// model bits 1-0 go to the cassette interface, bit 2 is the speaker and
+// bit 3 the 6847's CSS.
 void write_port_c_outputs(uint8_t outputs) {
     uint8_t stored = port_c().load(std::memory_order_relaxed);
     while (!port_c().compare_exchange_weak(stored, uint8_t((stored & 0xF0) | (outputs & 0x0F)),
                                            std::memory_order_relaxed)) {
     }
     if (machine_model != MACHINE_ATOM) return;
-    speaker_set_level(outputs & 0x04, cpu_access_cycle());
+    uint64_t cycle = cpu_access_cycle();
+    tape_signal_output(outputs, cycle);
+    speaker_set_level(outputs & 0x04, cycle);
     vdg_set_css(outputs & 0x08);
+}
+
+// The atom model's port C as read: the 6847's field sync in bit 7, REPT
+// in bit 6, the cassette interface in bits 5-4, the outputs below.
+uint8_t atom_port_c(uint64_t cycle) {
+    uint8_t stored = port_c().load(std::memory_order_relaxed) & 0x4F;
+    uint8_t sync = field_sync_high(cycle) ? 0x80 : 0x00;
+    return uint8_t(stored | sync | tape_signal_input(cycle));
 }
 
 // The atom model's control register: a bit set/reset of port C, or a mode
@@ -74,10 +87,7 @@ uint8_t ppi_read(uint16_t address) {
     case 0xB001:   // port B: the columns of the keys held in the row port A selects
         return keyboard_matrix_columns(atom_memory[0xB000] & 0x0F);
     case 0xB002:
-        if (machine_model == MACHINE_ATOM) {
-            uint8_t inputs = port_c().load(std::memory_order_relaxed) & 0x7F;
-            return field_sync_high(cpu_access_cycle()) ? (inputs | 0x80) : inputs;
-        }
+        if (machine_model == MACHINE_ATOM) return atom_port_c(cpu_access_cycle());
         // Flipping the sync bit on every read lets programs that wait for
         // the vertical blank go on at once.
         return port_c().fetch_xor(0x80, std::memory_order_relaxed) ^ 0x80;
@@ -87,10 +97,7 @@ uint8_t ppi_read(uint16_t address) {
 }
 
 uint8_t ppi_peek(uint16_t address) {
-    if (address == 0xB002 && machine_model == MACHINE_ATOM) {
-        uint8_t inputs = port_c().load(std::memory_order_relaxed) & 0x7F;
-        return field_sync_high(cpu_cycles) ? (inputs | 0x80) : inputs;
-    }
+    if (address == 0xB002 && machine_model == MACHINE_ATOM) return atom_port_c(cpu_cycles);
     if (address == 0xB002) return port_c().load(std::memory_order_relaxed);
     if (address == 0xB001) return keyboard_matrix_columns(atom_memory[0xB000] & 0x0F);
     return atom_memory[address];

@@ -44,13 +44,15 @@ struct AtomIoTest : MachineTest {
 };
 
 TEST_F(AtomIoTest, PortCBitSevenIsTheFieldSync) {
+    // (Bits 5-4 are the cassette interface's: tape_signal_test.cpp.)
     set_port_byte(0xB002, 0x7F);
     uint64_t fall = field_sync_next_fall(0);
-    EXPECT_EQ(read_at(fall - 1, 0xB002), 0xFF);
-    EXPECT_EQ(read_at(fall - 1, 0xB002), 0xFF);   // reads change nothing
-    EXPECT_EQ(read_at(fall, 0xB002), 0x7F);
-    EXPECT_EQ(read_at(fall + 2037, 0xB002), 0x7F);
-    EXPECT_EQ(read_at(fall + 2039, 0xB002), 0xFF);
+    auto read_c = [this](uint64_t cycle) { return read_at(cycle, 0xB002) & 0xCF; };
+    EXPECT_EQ(read_c(fall - 1), 0xCF);
+    EXPECT_EQ(read_c(fall - 1), 0xCF);   // reads change nothing
+    EXPECT_EQ(read_c(fall), 0x4F);
+    EXPECT_EQ(read_c(fall + 2037), 0x4F);
+    EXPECT_EQ(read_c(fall + 2039), 0xCF);
 }
 
 // Port C bit 2 drives the speaker through B002 and through B003's bit
