@@ -250,8 +250,15 @@ int plex_main(int argc, char** argv)
     clock_gettime(CLOCK_MONOTONIC, &t0);
     options_reset();
     memset(&run, 0, sizeof run);
-    run.image = static_cast<uint8_t*>(calloc(65536, 1));
-    if (!run.image) fatal(2, "\nHeap overflow in allocating opbuf\n");
+    // Zero as the program starts and touched only where code lands (every
+    // page a run touches costs it a page fault, some 1.5 us here; a
+    // calloc'd image touched all 16).  A second run in one process starts
+    // from zero too.
+    static uint8_t image[65536];
+    static bool image_used;
+    if (image_used) memset(image, 0, sizeof image);
+    image_used = true;
+    run.image = image;
     snprintf(tab.header_title, sizeof tab.header_title, "%s", "PLEX Assembler.         ");
     tab.unit = 1;
     tab.wildcard = '*';
@@ -262,7 +269,6 @@ int plex_main(int argc, char** argv)
     if (argc == 2 && strcmp(argv[1], "--help") == 0) {
         for (const char* line : usage_lines) fputs(line, stdout);
         for (const char* line : more_usage_lines) fputs(line, stdout);
-        free(run.image);
         return 0;
     }
     std::vector<std::string> words;

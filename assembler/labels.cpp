@@ -14,10 +14,26 @@ int exported_count;
 
 namespace {
 
-constexpr int HASH_SIZE = 8192;        // power of two, well above MAX_LABELS
+// Power of two, at least twice MAX_LABELS: probes stay short, and the
+// table touches few pages (each costs a start-up page fault).
+constexpr int HASH_SIZE = 4096;
+static_assert(HASH_SIZE >= 2 * MAX_LABELS);
 int16_t hash_slots[HASH_SIZE];         // entry position + 1, 0 for empty
 uint32_t slot_hashes[HASH_SIZE];       // the name's hash, compared before the name
 int next_id = 1;
+
+// The names, one after the other: a heap block each cost twice the room.
+char name_pool[MAX_LABELS * TEXT_SIZE * 2];
+size_t name_pool_used;
+
+char* keep_name(const char* name)
+{
+    size_t n = strlen(name) + 1;
+    char* copy = name_pool + name_pool_used;
+    memcpy(copy, name, n);
+    name_pool_used += n;
+    return copy;
+}
 
 // Eight bytes at a time: a byte-wise hash is a chain of one multiply per
 // character, and every label in every expression is hashed.
@@ -90,7 +106,7 @@ void full_name(const char* name, char* out)
 
 void labels_reset()
 {
-    for (int i = 0; i < label_count; i++) free(labels[i].name);
+    name_pool_used = 0;
     label_count = 0;
     exported_count = 0;
     memset(hash_slots, 0, sizeof hash_slots);
@@ -117,11 +133,7 @@ int label_define(const char* name, int32_t value)
     Label* l = &labels[label_count];
     l->value = value;
     l->flags = static_cast<uint16_t>((lst.segment & 0x0E) | (name[0] == '_' ? LABEL_LOCAL : 0));
-    l->name = strdup(full);
-    if (!l->name) {
-        fputs("Cannot malloc for label storage.\n", stdout);
-        fatal(2, nullptr);
-    }
+    l->name = keep_name(full);
     l->id = next_id++;
     if (opt.trace) {
         fprintf(stderr, "Malloc %x %s\n", l->id, l->name);

@@ -24,11 +24,13 @@ char empty_text[1] = "";
 // mnemonic up once, and a new row links to the last of its mnemonic.  A
 // mnemonic's key is its length and its first eight bytes; longer ones
 // compare the rest as text.
-constexpr int MNEMONIC_SLOTS = 2048;   // power of two, well above MAX_ROWS
+// Small, for the pages a run touches cost it a page fault each.
+constexpr int MNEMONIC_SLOTS = 1024;   // power of two, above MAX_ROWS
+static_assert(MNEMONIC_SLOTS > MAX_ROWS);
 int16_t first_row[MNEMONIC_SLOTS];     // row + 1, 0 for empty
 int16_t last_row[MNEMONIC_SLOTS];
 uint64_t slot_head[MNEMONIC_SLOTS];
-size_t slot_length[MNEMONIC_SLOTS];
+uint16_t slot_length[MNEMONIC_SLOTS];  // a mnemonic is shorter than a line
 
 // The slot of mnemonic m (length n, first eight bytes head): its own, or
 // the empty one where it would go.
@@ -40,7 +42,7 @@ uint32_t slot_of(const char* m, uint64_t head, size_t n)
                              (n <= 8 || strcmp(rules[first_row[i] - 1].mnemonic + 8, m + 8) == 0)))
         i = (i + 1) & (MNEMONIC_SLOTS - 1);
     slot_head[i] = head;
-    slot_length[i] = n;
+    slot_length[i] = static_cast<uint16_t>(n);
     return i;
 }
 
@@ -82,14 +84,17 @@ uint32_t read_hex(const char*& p, int* digits)
     return v;
 }
 
+// The rows' texts, one after the other: a row's mnemonic and pattern are
+// two pieces of one text shorter than TEXT_SIZE (a table line or an
+// ADDINSTR operand).
+char text_pool[MAX_ROWS * (TEXT_SIZE + 2)];
+size_t text_pool_used;
+
 char* store_text(const char* s, size_t n)
 {
     if (n == 0) return empty_text;
-    char* copy = static_cast<char*>(malloc(n + 1));
-    if (!copy) {
-        fputs("Cannot malloc for string storage.\n", stdout);
-        fatal(2, nullptr);
-    }
+    char* copy = text_pool + text_pool_used;
+    text_pool_used += n + 1;
     memcpy(copy, s, n);
     copy[n] = 0;
     if (opt.trace) {
@@ -102,10 +107,7 @@ char* store_text(const char* s, size_t n)
 
 void free_rows()
 {
-    for (int i = 0; i < rule_count; i++) {
-        if (rules[i].mnemonic != empty_text) free(rules[i].mnemonic);
-        if (rules[i].pattern != empty_text) free(rules[i].pattern);
-    }
+    text_pool_used = 0;
     rule_count = 0;
     memset(first_row, 0, sizeof first_row);
     memset(last_row, 0, sizeof last_row);
