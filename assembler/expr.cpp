@@ -285,6 +285,23 @@ int32_t evaluate(const char* text)
         if ((opt.strict & 8) && n > 0 && strchr("%*/<>=&!", text[0]))
             report_error("Non-unary operator at beginning of expression.", text, nullptr, 1);
     }
+    // Most operands are one hexadecimal number or one label: those are
+    // taken straight, with the value and message the scanner would give.
+    if (text[0] == '#' && hex_value(text[1]) >= 0) {
+        const char* p = text + 1;
+        uint32_t v = 0;
+        while (hex_value(*p) >= 0) v = v * 16 + static_cast<uint32_t>(hex_value(*p++));
+        if (*p == 0) return static_cast<int32_t>(v);
+    } else if (is_letter(text[0]) || text[0] == '_') {
+        size_t n = 1;
+        while (name_chars.of[static_cast<uint8_t>(text[n])]) n++;
+        if (text[n] == 0 && n < TEXT_SIZE - 1) {
+            int pos = label_lookup(text);
+            if (pos >= 0) return labels[pos].value;
+            expr_error("Label not found:", text);
+            return 0x20000;
+        }
+    }
     cursor = text;
     text_start = text;
     // "none": no token read yet, which is not a value, so % starts a binary number
