@@ -302,6 +302,10 @@ void encode(char* mnemonic, const char* operand, Encoded* e)
     e->shift = found->shift;
     e->or_mask = found->or_mask;
 
+    // Pass 1 wants the statement's size alone: only ZP and MZ make it
+    // depend on the value, and nothing else the value leads to (bytes,
+    // range messages, which are pass 2's) shows in pass 1.
+    if (run.pass == 1 && e->modifier != code('Z', 'P') && e->modifier != code('M', 'Z')) return;
     cur = e;
     for (bool& d : arg_done) d = false;
     if (e->arg_bytes > 0) e->value = arg(0);
