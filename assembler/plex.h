@@ -209,7 +209,9 @@ struct Encoded {
     uint16_t or_mask;
     char args[MAX_WILD_ARGS][TEXT_SIZE];
 };
-void encode(char* mnemonic, const char* operand, Encoded* e);
+// upper: the operand in upper case, olen bytes long.  The mnemonic is
+// put in upper case in place.
+void encode(char* mnemonic, const char* operand, const char* upper, size_t olen, Encoded* e);
 void emit(const Encoded* e);
 
 // labels

@@ -42,6 +42,14 @@ constexpr struct Classes {
 
 uint8_t class_of(char c) { return classes.of[static_cast<uint8_t>(c)]; }
 
+constexpr struct UpperCase {
+    char of[256];
+    constexpr UpperCase() : of()
+    {
+        for (int c = 0; c < 256; c++) of[c] = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
+    }
+} upper_case;
+
 // A label or mnemonic field: up to a blank, `\`, line feed, `:` or the end,
 // or up to and including an `=`.
 const char* take_field(const char* p, char* out)
@@ -210,8 +218,12 @@ int parse_statement(const char* text, Statement* st, int* line_done)
                 p++;
                 continue;
             }
-            st->operand[n++] = *p++;
+            char c = *p++;
+            st->operand[n] = c;
+            st->upper[n++] = upper_case.of[static_cast<uint8_t>(c)];
         }
+        st->upper[n] = 0;
+        st->operand_length = n;
     } else {
         bool quoted = false;
         while (*p && *p != '\n' && (quoted || (*p != ';' && *p != '\\'))) {

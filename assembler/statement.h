@@ -21,6 +21,10 @@ struct Statement {
     char label[TEXT_SIZE];
     char mnemonic[TEXT_SIZE];
     char operand[TEXT_SIZE];
+    // An instruction's operand in upper case and its length, made as the
+    // operand is taken (the matcher compares the upper-case text).
+    char upper[TEXT_SIZE];
+    int operand_length;
     char detail[TEXT_SIZE];   // detail shown with the statement error
     const char* source;       // the statement's text in the line, to the line's end
     int text_length;          // TEXT: length of the unquoted text
