@@ -220,10 +220,9 @@ void line_done(char* start, char* end)
 
 // Built by hand rather than with formatted output: this runs for every
 // line of a big source.
-void list_statement(int line_number, uint32_t location, int nbytes, const char* text, char marker)
+void list_statement(int line_number, uint32_t location, int nbytes, const char* text, size_t text_len, char marker)
 {
     if (!opt.listing_on || !run.listing) return;
-    size_t text_len = strlen(text);
     if (text_len > sizeof buf - 64) text_len = sizeof buf - 64;
     if (!lst.codes) {
         // A last line without a line feed still ends its listing line.

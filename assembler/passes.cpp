@@ -184,14 +184,14 @@ void pass1_step(Statement* st)
     }
 }
 
-void pass2_step(Statement* st, const char* list_text, const char* skip_text)
+void pass2_step(Statement* st, const char* list_text, size_t list_length, const char* skip_text, size_t skip_length)
 {
     uint32_t l0 = run.lc;
     run.stmt_lc = run.lc;
     has_block = false;
     conditional(st);
     if (run.skipping) {
-        list_statement(run.line_number, run.lc, 0, skip_text, '~');
+        list_statement(run.line_number, run.lc, 0, skip_text, skip_length, '~');
         return;
     }
     if (st->kind == ST_INSTRUCTION) encode_statement(st);
@@ -257,7 +257,7 @@ void pass2_step(Statement* st, const char* list_text, const char* skip_text)
         }
     }
 
-    list_statement(run.line_number, run.lc, st->byte_count, list_text, ' ');
+    list_statement(run.line_number, run.lc, st->byte_count, list_text, list_length, ' ');
     notation_check(st);
 
     bool assigns = st->kind == ST_DIRECTIVE && !st->error && (st->directive == D_EQU || st->directive == D_SET);
@@ -294,18 +294,21 @@ void pass2_step(Statement* st, const char* list_text, const char* skip_text)
     }
 }
 
-void assemble_line(char* line)
+void assemble_line(char* line, size_t length)
 {
     char expanded[TEXT_SIZE];
     const char* text = macro_count > 0 ? macro_expand(line, expanded) : line;
+    size_t text_length = text == line ? length : strlen(text);
     const char* list_first = opt.show_expanded ? text : line;
+    size_t list_first_length = opt.show_expanded ? text_length : length;
     int done = 0;
     bool first = true;
     const char* p = text;
     while (!done) {
-        int consumed = parse_statement(p, &stmt, &done);
+        int consumed = parse_statement(p, text + text_length, &stmt, &done);
         if (run.pass == 1) pass1_step(&stmt);
-        else pass2_step(&stmt, first ? list_first : "\n", first ? line : "\n");
+        else if (first) pass2_step(&stmt, list_first, list_first_length, line, length);
+        else pass2_step(&stmt, "\n", 1, "\n", 1);
         first = false;
         p += consumed;
         if (*p == 0) done = 1;
@@ -349,8 +352,13 @@ void read_source_file(const char* name)
     int length;
     while ((length = reader_next(r, line)) > 0) {
         run.line_number = ++counter;
-        if (!reader_line_plain(r) && strlen(line) < static_cast<size_t>(length)) nul_in_line();
-        assemble_line(line);
+        // Up to the NUL: what follows one is lost (see nul_in_line).
+        size_t n = static_cast<size_t>(length);
+        if (!reader_line_plain(r)) {
+            n = strlen(line);
+            if (n < static_cast<size_t>(length)) nul_in_line();
+        }
+        assemble_line(line, n);
         run.current_file = file_name;
     }
     reader_close(r);

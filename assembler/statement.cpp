@@ -183,7 +183,7 @@ int unquote(char* text)
     return n;
 }
 
-int parse_statement(const char* text, Statement* st, int* line_done)
+int parse_statement(const char* text, const char* text_end, Statement* st, int* line_done)
 {
     const char* p = text;
     st->source = text;
@@ -199,7 +199,7 @@ int parse_statement(const char* text, Statement* st, int* line_done)
     if (*p == ';') {
         st->kind = ST_COMMENT;
         *line_done = 1;
-        return static_cast<int>(strlen(text));
+        return static_cast<int>(text_end - text);
     }
     if (is_letter(*p) || *p == '_') {
         p = take_field(p, st->label);
@@ -237,7 +237,7 @@ int parse_statement(const char* text, Statement* st, int* line_done)
         consumed = static_cast<int>(p + 1 - text);
     } else {
         *line_done = 1;
-        consumed = static_cast<int>(p - text) + (*p == '\n' && p[1] == 0 ? 1 : static_cast<int>(strlen(p)));
+        consumed = static_cast<int>(text_end - text);
     }
 
     if (st->mnemonic[0] == 0) return consumed;

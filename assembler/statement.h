@@ -34,10 +34,12 @@ struct Statement {
     Encoded code;
 };
 
-// Splits the statement starting at text; returns the characters consumed
-// and sets *line_done when nothing of the line is left after it.
-int parse_statement(const char* text, Statement* st, int* line_done);
+// Splits the statement starting at text (the line's text ends at
+// text_end, its NUL); returns the characters consumed and sets
+// *line_done when nothing of the line is left after it.
+int parse_statement(const char* text, const char* text_end, Statement* st, int* line_done);
 void pass1_step(Statement* st);
-void pass2_step(Statement* st, const char* list_text, const char* skip_text);
+// The texts listed for the statement, assembled or skipped, and their lengths.
+void pass2_step(Statement* st, const char* list_text, size_t list_length, const char* skip_text, size_t skip_length);
 // Pass 2, with -v: warns of numbers written in another assembler's notation.
 void notation_check(const Statement* st);
