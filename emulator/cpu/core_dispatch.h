@@ -25,19 +25,32 @@
 #include "emulator/machine/machine_model.h"
 #include "emulator/machine/memory.h"
 
-// Operand fetches and address arithmetic are forced inline: in the big
-// dispatch switch the compiler would otherwise keep them as calls.
+// Every helper that takes the registers is forced inline: in the big
+// dispatch switch the compiler would otherwise keep some as calls, and one
+// call that takes the address of the run loop's registers (BRK's, once)
+// makes GCC keep all of them in memory for the whole loop.
 #define CORE_INLINE [[gnu::always_inline]] static inline
 
 // The registers as execute_instruction and the run loops hold them, with
 // the cycle count at the start of the instruction plus what the body adds.
 // With DIRECT_FETCH (the run loops, while the instruction lies in the fetch
 // window, see fetch_window.h) opcode and operand bytes are read from
-// `fetch_window.origin + address` instead of through read_byte.
+// atom_memory directly instead of through read_byte.  There PC
+// is held in 32 bits: it indexes memory without a zero extension, and a
+// branch or return past either end of the address space leaves it outside
+// every window, so the run loop's window test, which comes before each
+// instruction anyway, brings it back into 16 bits (instruction_loop.h).
 template <MachineModel MODEL, bool DIRECT_FETCH = false>
 struct CoreRegisters {
-    uint16_t pc;
+    std::conditional_t<DIRECT_FETCH, uint32_t, uint16_t> pc;
     uint8_t sp, a, x, y, p;
+    // N and Z as the result they come from (see status() below); the bits
+    // in p are then stale.
+    uint16_t nz;
+    // The run loops: the opcode in hand, a constant in each body, which
+    // reaches run_control.current_opcode only before something may read it
+    // (publish_opcode) instead of at every instruction.
+    uint8_t opcode;
     uint64_t cycles;
 };
 
@@ -108,14 +121,24 @@ CORE_INLINE void publish_cycles_unless_inline(const Registers& cpu)
 #endif
 }
 
+template <typename Registers>
+CORE_INLINE void publish_opcode(const Registers& cpu)
+{
+    if constexpr (direct_fetch<Registers>)
+        run_control.current_opcode = cpu.opcode;
+    else
+        (void)cpu;
+}
+
 CORE_INLINE uint8_t bus_read(auto& cpu, uint16_t address)
 {
 #ifdef VANDOR_INLINE_MEMORY
     if constexpr (direct_fetch<decltype(cpu)>) {
         uint32_t at = address;
-        if (plain_pages[at >> 8] & PAGE_READ_PLAIN)
+        if (plain_pages[at >> 8] & PAGE_READ_PLAIN) [[likely]]
             return atom_memory[at];
         publish_cycles(cpu);
+        publish_opcode(cpu);
         return read_byte_decoded(address);
     }
 #endif
@@ -128,11 +151,12 @@ CORE_INLINE void bus_write(auto& cpu, uint16_t address, uint8_t value)
 #ifdef VANDOR_INLINE_MEMORY
     if constexpr (direct_fetch<decltype(cpu)>) {
         uint32_t at = address;
-        if (plain_pages[at >> 8] & PAGE_WRITE_PLAIN) {
+        if (plain_pages[at >> 8] & PAGE_WRITE_PLAIN) [[likely]] {
             atom_memory[at] = value;
             return;
         }
         publish_cycles(cpu);
+        publish_opcode(cpu);
         write_byte_decoded(address, value);
         return;
     }
@@ -175,12 +199,12 @@ CORE_INLINE uint8_t stack_pull(auto& cpu)
 // interrupt neither sets nor clears it) and D is left alone.  The chips
 // push bit 5 set and B clear; the 65C02 also clears D.  The entry's own
 // cycles are the caller's: BRK counts them in its opcode.
-static inline void take_interrupt(auto& cpu, uint16_t vector)
+CORE_INLINE void take_interrupt(auto& cpu, uint16_t vector)
 {
     bool atom = atom_flags(cpu);
     stack_push(cpu, cpu.pc >> 8);
     stack_push(cpu, cpu.pc & 0xFF);
-    stack_push(cpu, atom ? uint8_t((cpu.p | FLAG_5) & ~FLAG_B) : cpu.p);
+    stack_push(cpu, atom ? uint8_t((status(cpu) | FLAG_5) & ~FLAG_B) : status(cpu));
     uint8_t low = bus_read(cpu, vector);
     uint8_t high = bus_read(cpu, vector + 1);
     cpu.pc = low | high << 8;
@@ -192,10 +216,64 @@ static inline void take_interrupt(auto& cpu, uint16_t vector)
 }
 
 // An IRQ or NMI from outside: the entry and, in the atom model, its cycles.
-static inline void interrupt_entry(auto& cpu, uint16_t vector)
+CORE_INLINE void interrupt_entry(auto& cpu, uint16_t vector)
 {
     take_interrupt(cpu, vector);
     add_cycles(cpu, INTERRUPT_CYCLES);
+}
+
+// N and Z.  The process-wide record keeps them as bits of P.  The
+// instruction bodies' registers keep them as the 16-bit `nz`: Z is set when
+// its low byte is 0, N when bit 7 or bit 8 is set.  A result byte is then
+// stored as it is, without merging two bits into P, which would make each
+// instruction wait for the P of the one before; BIT, whose N comes from
+// another byte than its Z, sets bit 8 for N.
+template <typename Registers>
+inline constexpr bool lazy_nz = !std::is_same_v<std::remove_cvref_t<Registers>, CpuState>;
+
+template <typename Registers>
+CORE_INLINE bool flag_n(const Registers& cpu)
+{
+    if constexpr (lazy_nz<Registers>)
+        return cpu.nz & 0x180;
+    else
+        return cpu.p & FLAG_N;
+}
+
+template <typename Registers>
+CORE_INLINE bool flag_z(const Registers& cpu)
+{
+    if constexpr (lazy_nz<Registers>)
+        return uint8_t(cpu.nz) == 0;
+    else
+        return cpu.p & FLAG_Z;
+}
+
+template <typename Registers>
+CORE_INLINE void set_nz(Registers& cpu, bool n, bool z)
+{
+    if constexpr (lazy_nz<Registers>)
+        cpu.nz = uint16_t((n ? 0x100 : 0) | (z ? 0 : 1));
+    else
+        cpu.p = uint8_t((cpu.p & ~(FLAG_N | FLAG_Z)) | (n ? FLAG_N : 0) | (z ? FLAG_Z : 0));
+}
+
+// P as a whole, and P set as a whole.
+template <typename Registers>
+CORE_INLINE uint8_t status(const Registers& cpu)
+{
+    if constexpr (lazy_nz<Registers>)
+        return uint8_t((cpu.p & ~(FLAG_N | FLAG_Z)) | (flag_n(cpu) ? FLAG_N : 0) | (flag_z(cpu) ? FLAG_Z : 0));
+    else
+        return cpu.p;
+}
+
+template <typename Registers>
+CORE_INLINE void set_status(Registers& cpu, uint8_t p)
+{
+    cpu.p = p;
+    if constexpr (lazy_nz<Registers>)
+        set_nz(cpu, p & FLAG_N, p & FLAG_Z);
 }
 
 // Field by field, so that the compiler keeps each register on its own.
@@ -206,14 +284,15 @@ CORE_INLINE void copy_registers(auto& to, const auto& from)
     to.a = from.a;
     to.x = from.x;
     to.y = from.y;
-    to.p = from.p;
+    set_status(to, status(from));
 }
 
 // The report reads the registers from the process-wide record.
-static inline void invalid_opcode(auto& cpu)
+CORE_INLINE void invalid_opcode(auto& cpu)
 {
     copy_registers(::cpu, cpu);
     publish_cycles(cpu);
+    publish_opcode(cpu);
     report_invalid_opcode();
     copy_registers(cpu, ::cpu);
 }
@@ -291,7 +370,7 @@ CORE_INLINE uint16_t ea_ind(auto& cpu)
 // A mask rather than a choice between two values, which GCC turns into a
 // conditional move and two alternatives.
 template <typename Registers>
-static inline void set_flag(Registers& cpu, uint8_t flag, bool on)
+CORE_INLINE void set_flag(Registers& cpu, uint8_t flag, bool on)
 {
     cpu.p = uint8_t((cpu.p & ~flag) | (-uint8_t(on) & flag));
 }
@@ -313,25 +392,41 @@ constexpr NzFlags nz_flag_table()
 inline constexpr NzFlags nz_flags = nz_flag_table();
 
 template <typename Registers>
-static inline uint8_t nz(Registers& cpu, uint8_t value)
+CORE_INLINE uint8_t nz(Registers& cpu, uint8_t value)
 {
-    cpu.p = (cpu.p & ~(FLAG_N | FLAG_Z)) | nz_flags.of[value];
+    if constexpr (lazy_nz<Registers>)
+        cpu.nz = value;
+    else
+        cpu.p = (cpu.p & ~(FLAG_N | FLAG_Z)) | nz_flags.of[value];
     return value;
 }
 
-static inline void ora(auto& cpu, uint8_t m) { cpu.a = nz(cpu, cpu.a | m); }
-static inline void ana(auto& cpu, uint8_t m) { cpu.a = nz(cpu, cpu.a & m); }
-static inline void eor(auto& cpu, uint8_t m) { cpu.a = nz(cpu, cpu.a ^ m); }
-
-static inline void bit(auto& cpu, uint8_t m)
+// Z alone (BIT #, TSB, TRB), N kept.
+template <typename Registers>
+CORE_INLINE void set_z(Registers& cpu, bool z)
 {
-    set_flag(cpu, FLAG_Z, (cpu.a & m) == 0);
-    cpu.p = (cpu.p & ~(FLAG_N | FLAG_V)) | (m & (FLAG_N | FLAG_V));
+    if constexpr (lazy_nz<Registers>)
+        cpu.nz = uint16_t((flag_n(cpu) ? 0x100 : 0) | (z ? 0 : 1));
+    else
+        set_flag(cpu, FLAG_Z, z);
 }
 
-static inline void bit_immediate(auto& cpu, uint8_t m)
+CORE_INLINE void ora(auto& cpu, uint8_t m) { cpu.a = nz(cpu, cpu.a | m); }
+CORE_INLINE void ana(auto& cpu, uint8_t m) { cpu.a = nz(cpu, cpu.a & m); }
+CORE_INLINE void eor(auto& cpu, uint8_t m) { cpu.a = nz(cpu, cpu.a ^ m); }
+
+CORE_INLINE void bit(auto& cpu, uint8_t m)
 {
-    set_flag(cpu, FLAG_Z, (cpu.a & m) == 0);
+    if constexpr (lazy_nz<decltype(cpu)>)
+        cpu.nz = uint16_t((cpu.a & m) | (m & FLAG_N) << 1);
+    else
+        set_nz(cpu, m & FLAG_N, (cpu.a & m) == 0);
+    set_flag(cpu, FLAG_V, m & FLAG_V);
+}
+
+CORE_INLINE void bit_immediate(auto& cpu, uint8_t m)
+{
+    set_z(cpu, (cpu.a & m) == 0);
 }
 
 CORE_INLINE void compare(auto& cpu, uint8_t r, uint8_t m)
@@ -346,11 +441,11 @@ CORE_INLINE void adc(auto& cpu, uint8_t m)
     if (cpu.p & FLAG_D) {
         Accumulator result;
         if constexpr (CHIP_EXACT(cpu))
-            result = adc_decimal_chip({cpu.a, cpu.p}, m);
+            result = adc_decimal_chip({cpu.a, status(cpu)}, m);
         else
-            result = adc_decimal_classic({cpu.a, cpu.p}, m);
+            result = adc_decimal_classic({cpu.a, status(cpu)}, m);
         cpu.a = result.a;
-        cpu.p = result.p;
+        set_status(cpu, result.p);
         add_cycles(cpu, VANDOR_BUILD != 8);
         return;
     }
@@ -366,11 +461,11 @@ CORE_INLINE void sbc(auto& cpu, uint8_t m)
     if (cpu.p & FLAG_D) {
         Accumulator result;
         if constexpr (CHIP_EXACT(cpu))
-            result = sbc_decimal_chip({cpu.a, cpu.p}, m);
+            result = sbc_decimal_chip({cpu.a, status(cpu)}, m);
         else
-            result = sbc_decimal_classic({cpu.a, cpu.p}, m);
+            result = sbc_decimal_classic({cpu.a, status(cpu)}, m);
         cpu.a = result.a;
-        cpu.p = result.p;
+        set_status(cpu, result.p);
         add_cycles(cpu, VANDOR_BUILD != 8);
         return;
     }
@@ -408,8 +503,11 @@ inline constexpr auto inc = [](auto& cpu, uint8_t v) -> uint8_t { return nz(cpu,
 inline constexpr auto dec = [](auto& cpu, uint8_t v) -> uint8_t { return nz(cpu, v - 1); };
 
 // Read-modify-write: one read, one write, nothing in between.  Returns
-// what was written, for the NMOS part's combined operations.
-static inline uint8_t modify(auto& cpu, uint16_t ea, auto operation)
+// what was written, for the NMOS part's combined operations.  The address
+// keeps its type (uint8_t in page 0, which never reaches the decoder), as
+// with the loads and stores.
+template <typename Address>
+CORE_INLINE uint8_t modify(auto& cpu, Address ea, auto operation)
 {
     uint8_t m = bus_read(cpu, ea);
     uint8_t result = operation(cpu, m);
@@ -417,52 +515,56 @@ static inline uint8_t modify(auto& cpu, uint16_t ea, auto operation)
     return result;
 }
 
-static inline void tsb(auto& cpu, uint16_t ea)
+template <typename Address>
+CORE_INLINE void tsb(auto& cpu, Address ea)
 {
     uint8_t m = bus_read(cpu, ea);
-    set_flag(cpu, FLAG_Z, (cpu.a & m) == 0);
+    set_z(cpu, (cpu.a & m) == 0);
     bus_write(cpu, ea, m | cpu.a);
 }
 
-static inline void trb(auto& cpu, uint16_t ea)
+template <typename Address>
+CORE_INLINE void trb(auto& cpu, Address ea)
 {
     uint8_t m = bus_read(cpu, ea);
-    set_flag(cpu, FLAG_Z, (cpu.a & m) == 0);
+    set_z(cpu, (cpu.a & m) == 0);
     bus_write(cpu, ea, m & ~cpu.a);
 }
 
-static inline void rmb(auto& cpu, uint16_t ea, int bit_number)
+template <typename Address>
+CORE_INLINE void rmb(auto& cpu, Address ea, int bit_number)
 {
     uint8_t m = bus_read(cpu, ea);
     bus_write(cpu, ea, m & ~(1 << bit_number));
 }
 
-static inline void smb(auto& cpu, uint16_t ea, int bit_number)
+template <typename Address>
+CORE_INLINE void smb(auto& cpu, Address ea, int bit_number)
 {
     uint8_t m = bus_read(cpu, ea);
     bus_write(cpu, ea, m | 1 << bit_number);
 }
 
 // The NMOS part's stable combined opcodes (core_undocumented.h).
-static inline void slo(auto& cpu, uint16_t ea) { ora(cpu, modify(cpu, ea, asl)); }
-static inline void rla(auto& cpu, uint16_t ea) { ana(cpu, modify(cpu, ea, rol)); }
-static inline void sre(auto& cpu, uint16_t ea) { eor(cpu, modify(cpu, ea, lsr)); }
-static inline void rra(auto& cpu, uint16_t ea) { adc(cpu, modify(cpu, ea, ror)); }
-static inline void dcp(auto& cpu, uint16_t ea) { compare(cpu, cpu.a, modify(cpu, ea, dec)); }
-static inline void isc(auto& cpu, uint16_t ea) { sbc(cpu, modify(cpu, ea, inc)); }
-static inline void lax(auto& cpu, uint8_t m) { cpu.a = cpu.x = nz(cpu, m); }
+CORE_INLINE void slo(auto& cpu, auto ea) { ora(cpu, modify(cpu, ea, asl)); }
+CORE_INLINE void rla(auto& cpu, auto ea) { ana(cpu, modify(cpu, ea, rol)); }
+CORE_INLINE void sre(auto& cpu, auto ea) { eor(cpu, modify(cpu, ea, lsr)); }
+CORE_INLINE void rra(auto& cpu, auto ea) { adc(cpu, modify(cpu, ea, ror)); }
+CORE_INLINE void dcp(auto& cpu, auto ea) { compare(cpu, cpu.a, modify(cpu, ea, dec)); }
+CORE_INLINE void isc(auto& cpu, auto ea) { sbc(cpu, modify(cpu, ea, inc)); }
+CORE_INLINE void lax(auto& cpu, uint8_t m) { cpu.a = cpu.x = nz(cpu, m); }
 
-static inline void anc(auto& cpu, uint8_t m)
+CORE_INLINE void anc(auto& cpu, uint8_t m)
 {
     ana(cpu, m);
     set_flag(cpu, FLAG_C, cpu.a & 0x80);
 }
 
-static inline void alr(auto& cpu, uint8_t m) { cpu.a = lsr(cpu, cpu.a & m); }
+CORE_INLINE void alr(auto& cpu, uint8_t m) { cpu.a = lsr(cpu, cpu.a & m); }
 
 // AND, then ROR A with C from bit 6 and V from bit 6 xor bit 5 of the
 // result; in decimal mode the digits are then adjusted as the chip does.
-static inline void arr(auto& cpu, uint8_t m)
+CORE_INLINE void arr(auto& cpu, uint8_t m)
 {
     uint8_t t = cpu.a & m;
     uint8_t r = uint8_t(t >> 1 | (cpu.p & FLAG_C) << 7);
@@ -483,7 +585,7 @@ static inline void arr(auto& cpu, uint8_t m)
     cpu.a = r;
 }
 
-static inline void sbx(auto& cpu, uint8_t m)
+CORE_INLINE void sbx(auto& cpu, uint8_t m)
 {
     uint8_t ax = cpu.a & cpu.x;
     set_flag(cpu, FLAG_C, ax >= m);
@@ -509,14 +611,14 @@ CORE_INLINE void branch(auto& cpu, bool taken, bool timed = true)
         // predicts the next opcode fetch instead of waiting for P.
         asm volatile("");
         uint16_t from = cpu.pc;
-        cpu.pc = uint16_t(cpu.pc + displacement);
+        cpu.pc = decltype(cpu.pc)(cpu.pc + displacement);
         branch_cycles(cpu, from);
     }
 #else
     if (taken) {
         int8_t displacement = int8_t(fetch(cpu));
         uint16_t from = cpu.pc;
-        cpu.pc = uint16_t(cpu.pc + displacement);
+        cpu.pc = decltype(cpu.pc)(cpu.pc + displacement);
         if (timed)
             branch_cycles(cpu, from);
     } else {
@@ -539,7 +641,7 @@ CORE_INLINE void bbs(auto& cpu, int bit_number)
 
 // The high target byte is read without stepping PC, so the pushed address
 // is that of the instruction's last byte, which RTS steps over.
-static inline void jsr(auto& cpu)
+CORE_INLINE void jsr(auto& cpu)
 {
     uint8_t low = fetch(cpu);
     uint8_t high = bus_read(cpu, cpu.pc);
@@ -548,35 +650,35 @@ static inline void jsr(auto& cpu)
     cpu.pc = low | high << 8;
 }
 
-static inline void rts(auto& cpu)
+CORE_INLINE void rts(auto& cpu)
 {
     uint8_t low = stack_pull(cpu);
     uint8_t high = stack_pull(cpu);
-    cpu.pc = uint16_t((low | high << 8) + 1);
+    cpu.pc = decltype(cpu.pc)((low | high << 8) + 1);
 }
 
 // The chips have no B or bit 5 in P: PHP pushes both set, and what PLP and
 // RTI pull keeps bit 5 set and B clear.  The classic model keeps P a plain
 // byte.
-static inline void php(auto& cpu)
+CORE_INLINE void php(auto& cpu)
 {
-    stack_push(cpu, CHIP_EXACT(cpu) ? uint8_t(cpu.p | FLAG_B | FLAG_5) : cpu.p);
+    stack_push(cpu, CHIP_EXACT(cpu) ? uint8_t(status(cpu) | FLAG_B | FLAG_5) : status(cpu));
 }
 
-static inline uint8_t pulled_flags(auto& cpu, uint8_t value)
+CORE_INLINE uint8_t pulled_flags(auto& cpu, uint8_t value)
 {
     return CHIP_EXACT(cpu) ? uint8_t((value | FLAG_5) & ~FLAG_B) : value;
 }
 
-static inline void plp(auto& cpu)
+CORE_INLINE void plp(auto& cpu)
 {
-    cpu.p = pulled_flags(cpu, stack_pull(cpu));
+    set_status(cpu, pulled_flags(cpu, stack_pull(cpu)));
 }
 
-static inline void rti(auto& cpu)
+CORE_INLINE void rti(auto& cpu)
 {
     nmi_in_service = false;
-    cpu.p = pulled_flags(cpu, stack_pull(cpu));
+    set_status(cpu, pulled_flags(cpu, stack_pull(cpu)));
     uint8_t low = stack_pull(cpu);
     uint8_t high = stack_pull(cpu);
     cpu.pc = low | high << 8;
@@ -586,7 +688,7 @@ static inline void rti(auto& cpu)
 // the R65C02 build enters the monitor by step mode, the NMOS build ends the
 // run and so returns to its monitor.  The chips push P with B and bit 5
 // set and keep neither in P; the classic model sets B in P.
-static inline void brk(auto& cpu)
+CORE_INLINE void brk(auto& cpu)
 {
     if constexpr (!CHIP_EXACT(cpu))
         cpu.p |= FLAG_B;
@@ -607,7 +709,7 @@ static inline void brk(auto& cpu)
     if constexpr (CHIP_EXACT(cpu)) {
         stack_push(cpu, cpu.pc >> 8);
         stack_push(cpu, cpu.pc & 0xFF);
-        stack_push(cpu, uint8_t(cpu.p | FLAG_B | FLAG_5));
+        stack_push(cpu, uint8_t(status(cpu) | FLAG_B | FLAG_5));
         uint8_t low = bus_read(cpu, 0xFFFE);
         uint8_t high = bus_read(cpu, 0xFFFF);
         cpu.pc = low | high << 8;

@@ -57,6 +57,7 @@ LOOP_OPTIMIZE void LOOP_NAME() {
     CoreRegisters<LOOP_MODEL, true> regs;
     copy_registers(regs, ::cpu);
     regs.cycles = cpu_cycles;
+    regs.opcode = run_control.current_opcode;
     auto& cpu = regs;
     uint32_t budget = run_budget;
     uint8_t opcode;
@@ -68,27 +69,27 @@ LOOP_OPTIMIZE void LOOP_NAME() {
             loop_this_pc = regs.pc;                                                         \
         }                                                                                   \
         budget--;                                                                           \
-        if (uint32_t(regs.pc) - fetch_window.start > fetch_window.limit) goto find_window;  \
+        if (uint32_t(regs.pc) - fetch_window.start > fetch_window.limit) [[unlikely]] goto find_window;  \
         opcode = fetch(regs);                                                               \
-        run_control.current_opcode = opcode;                                                \
         goto* bodies[opcode];                                                               \
     } while (0)
 #define NEXT_INSTRUCTION()                                                                  \
     do {                                                                                    \
-        if (regs.cycles >= device_deadline.load(std::memory_order_relaxed)) goto attention; \
+        if (regs.cycles >= device_deadline.load(std::memory_order_relaxed)) [[unlikely]] goto attention; \
         DISPATCH();                                                                         \
     } while (0)
 
     arm_deadline(!FAST);
     NEXT_INSTRUCTION();
 #define INSTRUCTION(op, mnemonic, mode, nmos, body) \
-    LOOP_ROW(mode, nmos, opcode_##op: body; regs.cycles += base.of[0x##op]; NEXT_INSTRUCTION();)
+    LOOP_ROW(mode, nmos, opcode_##op: regs.opcode = 0x##op; body; regs.cycles += base.of[0x##op]; NEXT_INSTRUCTION();)
 #include "emulator/cpu/core_instructions.h"
 #undef INSTRUCTION
 #if LOOP_ATOM
     // The opcodes beyond the documented set, rare in real programs, run out
     // of line, so that their bodies take no host registers from the others.
 out_of_line:
+    run_control.current_opcode = regs.opcode = opcode;
     copy_registers(::cpu, regs);
     cpu_cycles = regs.cycles;
     execute_instruction(opcode);
@@ -97,6 +98,7 @@ out_of_line:
     NEXT_INSTRUCTION();
 #elif VANDOR_BUILD == 8
 no_such_opcode:
+    run_control.current_opcode = regs.opcode = opcode;
     copy_registers(::cpu, regs);
     cpu_cycles = regs.cycles;
     opcode_table[opcode].handler();
@@ -105,6 +107,7 @@ no_such_opcode:
     NEXT_INSTRUCTION();
 #endif
 attention:
+    run_control.current_opcode = regs.opcode;
     if (run_control.stop_requested) goto stopped;
     // The countdown is spent at 0, or below it when the host asked for its
     // turn before every instruction (a budget of 0).
@@ -130,9 +133,9 @@ attention:
     budget = run_budget;
     DISPATCH();
 find_window:
+    regs.pc = uint16_t(regs.pc);   // a branch or return may have left it past either end
     if (fetch_window_find(regs.pc)) {
         opcode = fetch(regs);
-        run_control.current_opcode = opcode;
         goto* bodies[opcode];
     }
     copy_registers(::cpu, regs);
@@ -140,6 +143,7 @@ find_window:
     checked_instruction();
     copy_registers(regs, ::cpu);
     regs.cycles = cpu_cycles;
+    regs.opcode = run_control.current_opcode;
     NEXT_INSTRUCTION();
 #undef NEXT_INSTRUCTION
 #undef DISPATCH

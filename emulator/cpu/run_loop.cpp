@@ -26,11 +26,15 @@
 namespace {
 // GCC's straight-line vectoriser packs the registers' bytes into one word
 // where the loop's paths meet and unpacks them again; without it the
-// registers stay in host registers (a third faster).
+// registers stay in host registers (a third faster).  The opcodes' bodies,
+// which the indirect jumps reach, start on 32-byte boundaries: where
+// they fall otherwise depends on every change to the code, and on this
+// kind of host (AMD family 1Ah) the same loop ran up to 40% slower
+// depending on it.
 #if defined(__clang__)
 #define LOOP_OPTIMIZE
 #else
-#define LOOP_OPTIMIZE [[gnu::optimize("no-tree-slp-vectorize")]]
+#define LOOP_OPTIMIZE [[gnu::optimize("no-tree-slp-vectorize", "align-labels=32")]]
 #endif
 
 // See nmi_left_by_brk.  A program that clears I again has left that state.

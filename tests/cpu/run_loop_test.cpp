@@ -1,9 +1,11 @@
 // The run loop against the processor stepped one instruction at a time by
 // execute_instruction: after the same number of instructions the same
-// registers, memory and cycle count, in both machine models, on a program
+// registers, memory and cycle count, in both machine models, on programs
 // whose instructions take every path of the loop (page crossings, branches
 // into other pages, code at the end of plain memory and in the EPROM window,
-// decimal mode); and the IRQ line taken by the loop.  Once per build.
+// decimal mode, branches and a return past either end of the address space,
+// N and Z as BIT and PLP set them); and the IRQ line taken by the loop.
+// Once per build.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -110,16 +112,16 @@ protected:
     void TearDown() override { machine_model = MACHINE_CLASSIC; }
 };
 
-TEST_P(RunLoop, MatchesTheProcessorSteppedAlone)
+// The program loaded and the registers set: `count` instructions and more
+// by the loop, then as many by execute_instruction from the same start.
+void expect_loop_matches_stepping(uint64_t count)
 {
-    fresh(GetParam());
-    load_program();
     std::vector<uint8_t> banks(eprom_banks, eprom_banks + sizeof eprom_banks);
     Machine start = snapshot();
     // A devices' deadline on the way must not change what runs.
     device_deadline.store(start.cycles + 777);
-    uint64_t ran = run_loop_for(5000);
-    ASSERT_GE(ran, 5000u);
+    uint64_t ran = run_loop_for(count);
+    ASSERT_GE(ran, count);
     Machine looped = snapshot();
 
     std::memcpy(atom_memory, start.memory.data(), 0x10000);
@@ -141,6 +143,58 @@ TEST_P(RunLoop, MatchesTheProcessorSteppedAlone)
     EXPECT_EQ(looped.cycles, cpu_cycles);
     EXPECT_GT(cpu_cycles, start.cycles + 2 * ran);
     EXPECT_TRUE(looped.memory == std::vector<uint8_t>(atom_memory, atom_memory + 0x10000));
+}
+
+TEST_P(RunLoop, MatchesTheProcessorSteppedAlone)
+{
+    fresh(GetParam());
+    load_program();
+    expect_loop_matches_stepping(5000);
+}
+
+// BIT with N set and Z set at once, pushed by PHP and tested by BMI and
+// BEQ, the same from PLP; then a branch forward from FFF9 into page 0, a
+// branch back from page 0 to FFF2 and an RTS from FFFF to 0000.
+TEST_P(RunLoop, WrapsPastTheEndsAndKeepsNAndZ)
+{
+    fresh(GetParam());
+    load(0x2200, {
+        0xA9, 0x80,             // 2200 LDA #80
+        0x85, 0x70,             // 2202 STA 70
+        0xA9, 0x7F,             // 2204 LDA #7F
+        0x24, 0x70,             // 2206 BIT 70       N and Z set
+        0x08,                   // 2208 PHP
+        0x30, 0x01,             // 2209 BMI 220C
+        0xEA,                   // 220B NOP
+        0xF0, 0x01,             // 220C BEQ 220F
+        0xEA,                   // 220E NOP
+        0x68,                   // 220F PLA
+        0x85, 0x71,             // 2210 STA 71
+        0xA9, 0x82,             // 2212 LDA #82
+        0x48,                   // 2214 PHA
+        0x28,                   // 2215 PLP          N and Z set
+        0x08,                   // 2216 PHP
+        0x68,                   // 2217 PLA
+        0x85, 0x72,             // 2218 STA 72
+        0x4C, 0xF8, 0xFF,       // 221A JMP FFF8
+    });
+    load(0xFFF2, {0x4C, 0xF8, 0xFF});               // FFF2 JMP FFF8
+    load(0xFFF8, {0x18, 0x90, 0x10});               // FFF8 CLC; BCC 000B (over FFFF)
+    load(0x0000, {0x4C, 0x00, 0x22});               // 0000 JMP 2200
+    load(0x000B, {
+        0xE6, 0x73,             // 000B INC 73
+        0xA5, 0x73,             // 000D LDA 73
+        0xC9, 0x03,             // 000F CMP #3
+        0x90, 0xE5,             // 0011 BCC FFF2     (back over 0000)
+        0xA9, 0xFF,             // 0013 LDA #FF
+        0x48, 0x48,             // 0015 PHA, PHA
+        0x60,                   // 0017 RTS          to 0000
+    });
+    cpu = CpuState{0x2200, 0xFF, 0x00, 0x00, 0x00, uint8_t(machine_model == MACHINE_ATOM ? 0x24 : 0x04)};
+    expect_loop_matches_stepping(3000);
+    EXPECT_EQ(atom_memory[0x71] & 0x82, 0x82);
+    EXPECT_EQ(atom_memory[0x72] & 0x82, 0x82);
+    EXPECT_GT(atom_memory[0x73], 3);
 }
 
 // A raised request line with I clear: the next instruction is the handler's
