@@ -251,13 +251,16 @@ FILE* output_open(int role, const char* mode)
         if (!f && errno == EEXIST) continue;
         if (!f) return nullptr;
         struct stat mine;
-        if (fstat(fileno(f), &mine) == 0) {
+        bool known = fstat(fileno(f), &mine) == 0;
+        if (known) {
             o.dev = mine.st_dev;
             o.ino = mine.st_ino;
         }
         o.pending = 1;
-        // A file written over keeps its permissions.
-        if (exists) fchmod(fileno(f), info.st_mode & 07777);
+        // A file written over keeps its permissions (set only where the
+        // new file's differ: each change is a write to the file system).
+        if (exists && !(known && (mine.st_mode & 07777) == (info.st_mode & 07777)))
+            fchmod(fileno(f), info.st_mode & 07777);
         o.file = f;
         return f;
     }
