@@ -3,12 +3,43 @@
 // the reading of a source file, which calls itself for INCLUDE.
 #include "assembler/statement.h"
 
+#include <cstdlib>
 #include <cstring>
 
 namespace {
 
 Statement stmt;
 char include_name[TEXT_SIZE];
+
+// For each line of the main source that no macro changed in pass 1, the
+// number of macros defined then, plus one (0 for the others).  Pass 2
+// expands with every macro of the run: a line that had them all in pass
+// 1 (none was defined after its expansion) and that none changed meets
+// the same names again and is taken as it is.
+uint16_t* unchanged_with;
+size_t unchanged_room;
+static_assert(MAX_MACROS < 65535);
+
+void note_unchanged(int line_number, bool unchanged)
+{
+    size_t at = static_cast<size_t>(line_number);
+    if (at >= unchanged_room) {
+        size_t room = at < 4096 ? 8192 : 2 * at;
+        uint16_t* more = static_cast<uint16_t*>(realloc(unchanged_with, room * sizeof *more));
+        if (!more) return;    // pass 2 then expands those lines, as before
+        memset(more + unchanged_room, 0, (room - unchanged_room) * sizeof *more);
+        unchanged_with = more;
+        unchanged_room = room;
+    }
+    unchanged_with[at] = static_cast<uint16_t>(unchanged ? macro_count + 1 : 0);
+}
+
+bool known_unchanged(int line_number)
+{
+    size_t at = static_cast<size_t>(line_number);
+    return at < unchanged_room && unchanged_with[at] == macro_count + 1;
+}
+
 int32_t block_value;
 bool has_block;
 
@@ -297,7 +328,12 @@ void pass2_step(Statement* st, const char* list_text, size_t list_length, const 
 void assemble_line(char* line, size_t length)
 {
     char expanded[TEXT_SIZE];
-    const char* text = macro_count > 0 ? macro_expand(line, expanded) : line;
+    const char* text = line;
+    if (macro_count > 0) {
+        bool main_source = run.depth == 1;
+        if (!(run.pass == 2 && main_source && known_unchanged(run.line_number))) text = macro_expand(line, expanded);
+        if (run.pass == 1 && main_source) note_unchanged(run.line_number, text == line);
+    }
     size_t text_length = text == line ? length : strlen(text);
     const char* list_first = opt.show_expanded ? text : line;
     size_t list_first_length = opt.show_expanded ? text_length : length;
@@ -348,6 +384,7 @@ void read_source_file(const char* name)
     int counter = 0;
     run.line_number = 0;
     run.skipping = 0;
+    if (run.pass == 1 && run.depth == 1 && unchanged_with) memset(unchanged_with, 0, unchanged_room * sizeof *unchanged_with);
     char line[MAX_LINE + 2];
     int length;
     while ((length = reader_next(r, line)) > 0) {

@@ -26,8 +26,10 @@ TEST(Macros, ExpansionCases)
         {"#DEFINE TWO 2\n .BYTE 1TWO\n", "-65", "0C"},
         // Arguments not given expand to nothing.
         {"#DEFINE T(a,b) .TEXT \"<a|b>\"\n T(x)\n", "-65", "3C 78 7C 3E"},
-        // A macro used before its definition is expanded in pass 2 only.
+        // A macro used before its definition is expanded in pass 2 only,
+        // also where other macros were defined before the use.
         {" .BYTE Y\n#DEFINE Y 3\n", "-65", "03"},
+        {"#DEFINE X 1\n .BYTE Y\n#DEFINE Y 3\n .BYTE X\n", "-65", "03 01"},
         {"#IFDEF DEBUG\n .BYTE 1\n#ENDIF\n", "-65 -dDEBUG", "01"},
         {"#IFDEF DEBUG\n .BYTE 1\n#ENDIF\n", "-65", ""},
         // Every macro has its turn in definition order, on the line as the
@@ -44,6 +46,14 @@ TEST(Macros, ExpansionCases)
         EXPECT_EQ(intel_bytes(r.obj), c.bytes) << c.source;
         EXPECT_EQ(r.status, 0) << c.source << r.out;
     }
+}
+
+TEST(Macros, AMacroDefinedInAnIncludedFileIsExpandedBeforeTheIncludeInPass2)
+{
+    PlexRun r = plex("#DEFINE X 1\n .BYTE Y\n .INCLUDE defs.inc\n .BYTE Y\n .END\n", "-65",
+                     {{"defs.inc", " .BYTE X\n#DEFINE Y 3\n"}});
+    EXPECT_EQ(intel_bytes(r.obj), "03 01 03");
+    EXPECT_EQ(r.status, 0) << r.out;
 }
 
 TEST(Macros, OnlyTheFirstUseInALineIsReplaced)
