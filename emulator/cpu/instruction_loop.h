@@ -11,11 +11,12 @@
 // the invalid-opcode report) and read back afterwards; memory and I/O
 // accesses never touch it.  The cycle count is kept the same way and
 // brought to cpu_cycles before anything out of line may read it (bus_read
-// and bus_write do so before the decoder).  One test before each
-// instruction: the cycle count against device_deadline, which also stands
-// for the host's turn, a stop, an interrupt request (arm_deadline) and for
-// whatever asks for attention (machine_clock.h); the out-of-line work then
-// looks at each cause in turn.
+// and bus_write do so before the decoder), and so is the opcode in hand
+// (regs.opcode, a constant in each body) to run_control.current_opcode.
+// One test before each instruction: the cycle count against
+// device_deadline, which also stands for the host's turn, a stop, an
+// interrupt request (arm_deadline) and for whatever asks for attention
+// (machine_clock.h); the out-of-line work then looks at each cause in turn.
 //
 // Threaded: each opcode's body ends in its own copy of the loop's head and
 // its own indirect jump, so the host's branch predictor learns which opcode
