@@ -13,9 +13,25 @@ uint64_t cycle_of_clock(uint64_t clock) {
     unsigned __int128 scaled = (unsigned __int128)clock * CPU_CLOCK_HZ;
     return uint64_t((scaled + VDG_CLOCK_HZ - 1) / VDG_CLOCK_HZ);
 }
+
+// The field the last question fell in, as processor cycles: the kernel
+// polls FS in tight loops, and each answer inside the same field is then
+// two compares instead of a 128-bit division.
+struct FieldCycles {
+    uint64_t start, fall, end;
+};
+FieldCycles field_cycles = {0, 0, 0};
 }  // namespace
 
-bool field_sync_high(uint64_t cycle) { return vdg_clocks(cycle) % VDG_FIELD_CLOCKS < VDG_FS_FALL_CLOCK; }
+bool field_sync_high(uint64_t cycle) {
+    if (cycle < field_cycles.start || cycle >= field_cycles.end) {
+        uint64_t field = vdg_clocks(cycle) / VDG_FIELD_CLOCKS;
+        field_cycles.start = cycle_of_clock(field * VDG_FIELD_CLOCKS);
+        field_cycles.fall = cycle_of_clock(field * VDG_FIELD_CLOCKS + VDG_FS_FALL_CLOCK);
+        field_cycles.end = cycle_of_clock((field + 1) * VDG_FIELD_CLOCKS);
+    }
+    return cycle < field_cycles.fall;
+}
 
 uint64_t field_sync_next_fall(uint64_t cycle) {
     uint64_t field = vdg_clocks(cycle) / VDG_FIELD_CLOCKS;
