@@ -4,9 +4,12 @@
 // whose instructions take every path of the loop (page crossings, branches
 // into other pages, code at the end of plain memory and in the EPROM window,
 // decimal mode, branches and a return past either end of the address space,
-// N and Z as BIT and PLP set them); and the IRQ line taken by the loop.
+// N and Z as BIT and PLP set them, random code of every opcode); and the
+// IRQ line taken by the loop.
 // Once per build.
 #include <gtest/gtest.h>
+
+#include <random>
 
 #include <cstdio>
 #include <cstring>
@@ -15,11 +18,13 @@
 #include <vector>
 
 #include "emulator/cpu/cpu.h"
+#include "emulator/cpu/opcode_table.h"
 #include "emulator/cpu/run_budget.h"
 #include "emulator/cpu/run_loop.h"
 #include "emulator/machine/keyboard.h"
 #include "emulator/machine/machine.h"
 #include "emulator/machine/machine_clock.h"
+#include "emulator/machine/fetch_window.h"
 #include "emulator/machine/machine_model.h"
 #include "emulator/machine/memory.h"
 #include "emulator/pc/host_keyboard.h"
@@ -195,6 +200,67 @@ TEST_P(RunLoop, WrapsPastTheEndsAndKeepsNAndZ)
     EXPECT_EQ(atom_memory[0x71] & 0x82, 0x82);
     EXPECT_EQ(atom_memory[0x72] & 0x82, 0x82);
     EXPECT_GT(atom_memory[0x73], 3);
+}
+
+// Every instruction this build and model runs, not only the few above:
+// straight-line code of random opcodes on random data (branches and BBR/BBS
+// jump over a one-byte instruction, so that the flags they test show in
+// the registers and the code goes on either way), run by the loop
+// and stepped alone.  Reads go anywhere; writes only where no code lies
+// (page 0, the stack, 4000-80FE), so no store made through a pointer is
+// allowed.  The I/O pages are made plain memory for the run, so that no
+// device's state or interrupt can tell the two runs apart.
+TEST_P(RunLoop, RandomCodeOfEveryOpcodeMatchesStepping)
+{
+    auto mnemonic = [](uint8_t op) { return std::string(opcode_table[op].format, 3); };
+    auto writes_memory = [&](uint8_t op) {
+        std::string name = mnemonic(op), format = opcode_table[op].format;
+        bool store = name == "STA" || name == "STX" || name == "STY" || name == "STZ" || name == "TSB" ||
+                     name == "TRB" || name == "RMB" || name == "SMB";
+        bool modify = name == "ASL" || name == "LSR" || name == "ROL" || name == "ROR" || name == "INC" ||
+                      name == "DEC";
+        return store || (modify && format.find('$') != std::string::npos);
+    };
+    for (unsigned seed : {1u, 2u, 3u}) {
+        SCOPED_TRACE(seed);
+        fresh(GetParam());
+        std::mt19937 random(seed);
+        for (int i = 0; i < 0x10000; i++) atom_memory[i] = uint8_t(random());
+        std::vector<uint8_t> usable, one_byte;
+        for (int op = 0; op < 256; op++) {
+            std::string name = mnemonic(uint8_t(op));
+            bool flow = name == "BRK" || name == "JSR" || name == "JMP" || name == "RTS" || name == "RTI" ||
+                        name == "WAI" || name == "STP" || name == "???";
+            bool indirect_store = writes_memory(uint8_t(op)) && std::string(opcode_table[op].format).find('(') != std::string::npos;
+            if (flow || indirect_store) continue;
+            usable.push_back(uint8_t(op));
+            if (opcode_table[op].operand_bytes == 0) one_byte.push_back(uint8_t(op));
+        }
+        uint16_t at = 0x1000;
+        while (at < 0x3FF0) {
+            uint8_t op = usable[random() % usable.size()];
+            const OpcodeInfo& row = opcode_table[op];
+            atom_memory[at] = op;
+            uint8_t low = uint8_t(random()), high = uint8_t(random());
+            if (writes_memory(op)) high = uint8_t(0x40 + high % 0x40);
+            if (row.relative) {   // the displacement is the last operand byte
+                if (row.operand_bytes == 1) low = 1;
+                else high = 1;
+            }
+            if (row.operand_bytes >= 1) atom_memory[at + 1] = low;
+            if (row.operand_bytes == 2) atom_memory[at + 2] = high;
+            at = uint16_t(at + 1 + row.operand_bytes);
+            if (row.relative) atom_memory[at++] = one_byte[random() % one_byte.size()];
+        }
+        load(at, {0x4C, 0x00, 0x10});   // JMP 1000
+        for (int page : {0x0A, 0xB0, 0xB1, 0xB2, 0xB3, 0xB4, 0xB5, 0xB6, 0xB7, 0xB8, 0xB9, 0xBA, 0xBB, 0xBC, 0xBD, 0xBE, 0xBF})
+            plain_pages[page] = PAGE_READ_PLAIN | PAGE_WRITE_PLAIN;
+        fetch_window_clear();
+        cpu = CpuState{0x1000, 0xFF, uint8_t(random()), uint8_t(random()), uint8_t(random()),
+                       uint8_t(machine_model == MACHINE_ATOM ? 0x24 : 0x04)};
+        expect_loop_matches_stepping(20000);
+        memory_map_update();
+    }
 }
 
 // A raised request line with I clear: the next instruction is the handler's
