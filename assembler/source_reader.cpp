@@ -71,7 +71,8 @@ static int refill(LineReader* r)
 {
     if (r->at_end || r->fd < 0) return 0;
     if (!r->buffer) {
-        r->buffer = static_cast<char*>(malloc(static_cast<size_t>(r->size)));
+        // The slack lets reader_next copy a line in 16-byte pieces.
+        r->buffer = static_cast<char*>(malloc(static_cast<size_t>(r->size) + 16));
         if (!r->buffer) fatal(2, "plex: Cannot malloc for read buffer");
     }
     ssize_t n = read(r->fd, r->buffer, static_cast<size_t>(r->size));
@@ -170,7 +171,14 @@ int reader_next(LineReader* r, char* line)
         char* feed = static_cast<char*>(memchr(p, '\n', room < MAX_LINE ? room : MAX_LINE));
         if (feed && feed - r->buffer < r->plain_end) {
             int span = static_cast<int>(feed + 1 - p);
-            memcpy(line, p, static_cast<size_t>(span));
+            // In 16-byte pieces (inline, no call) where the piece past the
+            // line still lies in both buffers: the read buffer has 16
+            // bytes of slack, line holds MAX_LINE + 2.
+            if (r->fd >= 0 && span <= MAX_LINE + 2 - 16) {
+                for (int i = 0; i < span; i += 16) memcpy(line + i, p + i, 16);
+            } else {
+                memcpy(line, p, static_cast<size_t>(span));
+            }
             line[span] = 0;
             r->pos += span;
             r->line_plain = 1;
