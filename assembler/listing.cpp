@@ -257,7 +257,9 @@ void list_statement(int line_number, uint32_t location, int nbytes, const char* 
     }
     memcpy(p, "            ", 12);
     p += pad_after[shown];
-    memcpy(p, text, text_len);
+    // In 16-byte pieces, inline: the room asked for above covers the
+    // piece past the text, and the text can be read 16 bytes past its end.
+    for (size_t i = 0; i < text_len; i += 16) memcpy(p + i, text + i, 16);
     p += text_len;
     if (text_len == 0 || p[-1] != '\n') *p++ = '\n';
     line_done(start, p);

@@ -327,6 +327,9 @@ void pass2_step(Statement* st, const char* list_text, size_t list_length, const 
 
 void assemble_line(char* line, size_t length)
 {
+    // What the listing shows for the statements after a line's first, with
+    // the room the listing reads past a text.
+    static const char newline[1 + LISTING_SLACK] = "\n";
     char expanded[TEXT_SIZE];
     const char* text = line;
     if (macro_count > 0) {
@@ -344,7 +347,7 @@ void assemble_line(char* line, size_t length)
         int consumed = parse_statement(p, text + text_length, &stmt, &done);
         if (run.pass == 1) pass1_step(&stmt);
         else if (first) pass2_step(&stmt, list_first, list_first_length, line, length);
-        else pass2_step(&stmt, "\n", 1, "\n", 1);
+        else pass2_step(&stmt, newline, 1, newline, 1);
         first = false;
         p += consumed;
         if (*p == 0) done = 1;
@@ -385,7 +388,7 @@ void read_source_file(const char* name)
     run.line_number = 0;
     run.skipping = 0;
     if (run.pass == 1 && run.depth == 1 && unchanged_with) memset(unchanged_with, 0, unchanged_room * sizeof *unchanged_with);
-    char line[MAX_LINE + 2];
+    char line[MAX_LINE + 2 + LISTING_SLACK];
     int length;
     while ((length = reader_next(r, line)) > 0) {
         run.line_number = ++counter;

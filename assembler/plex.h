@@ -182,7 +182,8 @@ int mnemonic_key(const char* m);
 int table_find_row(const char* mnemonic, uint64_t head, size_t n);
 
 // statements
-void assemble_line(char* line, size_t length);   // length: strlen(line)
+// length: strlen(line); line can be read LISTING_SLACK bytes past it.
+void assemble_line(char* line, size_t length);
 int unquote(char* text);
 
 // macros
@@ -233,6 +234,9 @@ void report_warning(const char* text);
 void write_console(const char* text);
 void write_listing(const char* text);
 void new_page();
+// text can be read LISTING_SLACK bytes past text_len (the listing copies
+// it in pieces).
+constexpr int LISTING_SLACK = 16;
 void list_statement(int line_number, uint32_t location, int nbytes, const char* text, size_t text_len, char marker);
 void write_label_table();
 void write_hex_table(uint32_t start, uint32_t end);
