@@ -99,12 +99,32 @@ int kept_number = -1;
 int kept_depth = -1;
 char kept_column[16];         // digits (at most 10) and the 3-character mark
 int kept_digits;              // how many of them are digits
+// The same 16 bytes as two words, which each listing line copies: a wide
+// load of bytes just stored one by one waits for the stores to finish,
+// one of words stored whole does not.
+uint64_t column_low, column_high;
+
+void column_words()
+{
+    memcpy(&column_low, kept_column, 8);
+    memcpy(&column_high, kept_column + 8, 8);
+}
 
 void keep_number(int line_number)
 {
     unsigned v = line_number < 0 ? 0 : static_cast<unsigned>(line_number);
     if (kept_number >= 0 && v == static_cast<unsigned>(kept_number) + 1) {
         int i = kept_digits - 1;
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+        if (kept_column[i] != '9') {
+            // The common case: the last digit goes up by one, in both copies.
+            kept_column[i]++;
+            if (i < 8) column_low += uint64_t(1) << (8 * i);
+            else column_high += uint64_t(1) << (8 * (i - 8));
+            kept_number = line_number;
+            return;
+        }
+#endif
         while (i >= 0 && kept_column[i] == '9') kept_column[i--] = '0';
         if (i >= 0) {
             kept_column[i]++;
@@ -127,6 +147,7 @@ void keep_number(int line_number)
         kept_depth = -1;
     }
     kept_number = line_number < 0 ? 0 : line_number;
+    column_words();
 }
 
 // Column 1: the line number in at least four digits and the nesting mark.
@@ -138,8 +159,10 @@ char* put_line_column(char* p, int line_number)
         static const char* const marks[4] = {"   ", "+  ", "++ ", "+++"};
         memcpy(kept_column + kept_digits, marks[depth - 1], 3);
         kept_depth = depth;
+        column_words();
     }
-    memcpy(p, kept_column, sizeof kept_column);
+    memcpy(p, &column_low, 8);
+    memcpy(p + 8, &column_high, 8);
     return p + kept_digits + 3;
 }
 
