@@ -254,45 +254,11 @@ void modify(Encoded* e, const InstrRule* r)
 }
 
 
-// Bytes 'a' to 'z' of w in upper case, no other byte changed.
-uint64_t upper8(uint64_t w)
-{
-    constexpr uint64_t high = 0x8080808080808080u;
-    uint64_t x = w & ~high;
-    // The high bit of each byte: x >= 'a', x > 'z' (no carry leaves a byte).
-    uint64_t from_a = x + 0x1F1F1F1F1F1F1F1Fu;
-    uint64_t past_z = x + 0x0505050505050505u;
-    uint64_t lower = from_a & ~past_z & ~w & high;
-    return w - (lower >> 2);
-}
-
 } // namespace
 
-void encode(char* mnemonic, const char* operand, const char* upper, size_t olen, Encoded* e)
+void encode(const char* mnemonic, uint64_t head, size_t mlen, const char* operand, const char* upper, size_t olen,
+            Encoded* e)
 {
-    // Upper case in place, gathering the table's key of the mnemonic (its
-    // length and first eight bytes) on the way: a word at a time while the
-    // mnemonic ends in its first eight bytes (the buffer holds TEXT_SIZE).
-    uint64_t head = 0;
-    size_t mlen = 0;
-#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-    uint64_t w;
-    memcpy(&w, mnemonic, 8);
-    uint64_t zero = (w - 0x0101010101010101u) & ~w & 0x8080808080808080u;
-    if (zero) {
-        mlen = static_cast<size_t>(__builtin_ctzll(zero)) / 8;
-        uint64_t keep = mlen ? ~uint64_t(0) >> (64 - 8 * mlen) : 0;
-        head = upper8(w) & keep;
-        w = head | (w & ~keep);
-        memcpy(mnemonic, &w, 8);
-    } else
-#endif
-    {
-        for (char* p = mnemonic; *p; p++, mlen++) {
-            if (*p >= 'a' && *p <= 'z') *p = static_cast<char>(*p - 32);
-            if (mlen < 8) head |= uint64_t(static_cast<uint8_t>(*p)) << (8 * mlen);
-        }
-    }
     size_t full_length = olen;
 
     e->error = 2;

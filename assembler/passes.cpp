@@ -103,7 +103,8 @@ void set_module(Statement* st)
 void encode_statement(Statement* st)
 {
     run.stmt_is_instruction = 1;
-    encode(st->mnemonic, st->operand, st->upper, static_cast<size_t>(st->operand_length), &st->code);
+    encode(st->mnemonic, st->mnemonic_head, static_cast<size_t>(st->mnemonic_length), st->operand, st->upper,
+           static_cast<size_t>(st->operand_length), &st->code);
     run.stmt_is_instruction = 0;
     st->error = st->code.error;
     if (st->error == 2) snprintf(st->detail, sizeof st->detail, "%s", st->mnemonic);

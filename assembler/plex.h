@@ -210,9 +210,11 @@ struct Encoded {
     uint16_t or_mask;
     char args[MAX_WILD_ARGS][TEXT_SIZE];
 };
-// upper: the operand in upper case, olen bytes long.  The mnemonic is
-// put in upper case in place.
-void encode(char* mnemonic, const char* operand, const char* upper, size_t olen, Encoded* e);
+// The mnemonic in upper case, mlen bytes long, head its first eight bytes
+// (the first lowest, fewer when shorter); upper: the operand in upper
+// case, olen bytes long.
+void encode(const char* mnemonic, uint64_t head, size_t mlen, const char* operand, const char* upper, size_t olen,
+            Encoded* e);
 void emit(const Encoded* e);
 
 // labels

@@ -63,6 +63,25 @@ const char* take_field(const char* p, char* out)
     return p;
 }
 
+// An instruction's mnemonic, as take_field takes it but in upper case,
+// with its key gathered in a register on the way.
+const char* take_mnemonic(const char* p, Statement* st)
+{
+    int n = 0;
+    uint64_t head = 0;
+    while (!(class_of(*p) & C_FIELD_END)) {
+        char c = upper_case.of[static_cast<uint8_t>(*p)];
+        st->mnemonic[n] = c;
+        if (n < 8) head |= uint64_t(static_cast<uint8_t>(c)) << (8 * n);
+        n++;
+        if (*p++ == '=') break;
+    }
+    st->mnemonic[n] = 0;
+    st->mnemonic_head = head;
+    st->mnemonic_length = n;
+    return p;
+}
+
 int lookup_directive(const char* mnemonic)
 {
     const char* m = mnemonic;
@@ -208,9 +227,9 @@ int parse_statement(const char* text, const char* text_end, Statement* st, int* 
     while (*p == ' ' || *p == '\t') p++;
     if (*p == ';') return static_cast<int>(p + 1 - text);
 
-    p = take_field(p, st->mnemonic);
+    bool instruction = is_letter(*p);
+    p = instruction ? take_mnemonic(p, st) : take_field(p, st->mnemonic);
     while (is_blank(*p)) p++;
-    bool instruction = is_letter(st->mnemonic[0]);
     int n = 0;
     if (instruction) {
         while (!(class_of(*p) & C_OPERAND_END)) {

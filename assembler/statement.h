@@ -25,6 +25,10 @@ struct Statement {
     // operand is taken (the matcher compares the upper-case text).
     char upper[TEXT_SIZE];
     int operand_length;
+    // An instruction's mnemonic is taken in upper case, and with it the
+    // table's key: its length and first eight bytes (the first lowest).
+    uint64_t mnemonic_head;
+    int mnemonic_length;
     char detail[TEXT_SIZE];   // detail shown with the statement error
     const char* source;       // the statement's text in the line, to the line's end
     int text_length;          // TEXT: length of the unquoted text
