@@ -71,7 +71,7 @@ static int refill(LineReader* r)
 {
     if (r->at_end || r->fd < 0) return 0;
     if (!r->buffer) {
-        // The slack lets reader_next copy a line in 16-byte pieces.
+        // The slack lets reader_next search and copy a line in pieces.
         r->buffer = static_cast<char*>(malloc(static_cast<size_t>(r->size) + 16));
         if (!r->buffer) fatal(2, "plex: Cannot malloc for read buffer");
     }
@@ -161,6 +161,30 @@ done:
     return n;
 }
 
+// The first line feed in the n bytes from p, or null; in a file's read
+// buffer, eight bytes at a time inline (the buffer has slack past its fill).
+static char* find_feed(const LineReader* r, char* p, size_t n)
+{
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    if (r->fd >= 0) {
+        constexpr uint64_t ones = 0x0101010101010101u;
+        for (size_t i = 0; i < n; i += 8) {
+            uint64_t w;
+            memcpy(&w, p + i, 8);
+            uint64_t x = w ^ (ones * '\n');
+            uint64_t found = (x - ones) & ~x & (ones << 7);
+            if (found) {
+                size_t at = i + static_cast<size_t>(__builtin_ctzll(found)) / 8;
+                return at < n ? p + at : nullptr;
+            }
+        }
+        return nullptr;
+    }
+#endif
+    (void)r;
+    return static_cast<char*>(memchr(p, '\n', n));
+}
+
 int reader_next(LineReader* r, char* line)
 {
     // Most lines lie whole in the part of the buffer already searched:
@@ -168,7 +192,7 @@ int reader_next(LineReader* r, char* line)
     if (r->pos < r->fill) {
         char* p = r->buffer + r->pos;
         size_t room = static_cast<size_t>(r->fill - r->pos);
-        char* feed = static_cast<char*>(memchr(p, '\n', room < MAX_LINE ? room : MAX_LINE));
+        char* feed = find_feed(r, p, room < MAX_LINE ? room : MAX_LINE);
         if (feed && feed - r->buffer < r->plain_end) {
             int span = static_cast<int>(feed + 1 - p);
             // In 16-byte pieces (inline, no call) where the piece past the
