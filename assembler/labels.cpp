@@ -14,12 +14,16 @@ int exported_count;
 
 namespace {
 
-// Power of two, at least twice MAX_LABELS: probes stay short, and the
-// table touches few pages (each costs a start-up page fault).
+// Power of two, at least twice MAX_LABELS: probes stay short.  Only the
+// first hash_mask + 1 slots are in use, at most half of them full, and
+// they double as labels come: a source of a few hundred labels touches one
+// page of each array instead of all six (each costs a page fault).
 constexpr int HASH_SIZE = 4096;
+constexpr uint32_t HASH_FIRST = 512;
 static_assert(HASH_SIZE >= 2 * MAX_LABELS);
 int16_t hash_slots[HASH_SIZE];         // entry position + 1, 0 for empty
 uint32_t slot_hashes[HASH_SIZE];       // the name's hash, compared before the name
+uint32_t hash_mask = HASH_FIRST - 1;
 int next_id = 1;
 
 // The names, one after the other: a heap block each cost twice the room.
@@ -56,11 +60,11 @@ uint32_t hash_name(const char* s)
 int hash_find(const char* name)
 {
     uint32_t h = hash_name(name);
-    uint32_t i = h & (HASH_SIZE - 1);
+    uint32_t i = h & hash_mask;
     while (hash_slots[i]) {
         int pos = hash_slots[i] - 1;
         if (slot_hashes[i] == h && strcmp(labels[pos].name, name) == 0) return pos;
-        i = (i + 1) & (HASH_SIZE - 1);
+        i = (i + 1) & hash_mask;
     }
     return -1;
 }
@@ -69,13 +73,23 @@ int hash_find(const char* name)
 void hash_insert(int pos)
 {
     uint32_t h = hash_name(labels[pos].name);
-    uint32_t i = h & (HASH_SIZE - 1);
+    uint32_t i = h & hash_mask;
     while (hash_slots[i]) {
         if (slot_hashes[i] == h && strcmp(labels[hash_slots[i] - 1].name, labels[pos].name) == 0) return;
-        i = (i + 1) & (HASH_SIZE - 1);
+        i = (i + 1) & hash_mask;
     }
     hash_slots[i] = static_cast<int16_t>(pos + 1);
     slot_hashes[i] = h;
+}
+
+// The slots in use emptied and the first label_count entries put back, in
+// their order (so each name keeps its earliest entry), with room for
+// `wanted` entries at most half full.
+void hash_rebuild(int wanted)
+{
+    while (hash_mask < HASH_SIZE - 1 && 2 * static_cast<uint32_t>(wanted) > hash_mask + 1) hash_mask = 2 * hash_mask + 1;
+    memset(hash_slots, 0, (hash_mask + 1) * sizeof hash_slots[0]);
+    for (int i = 0; i < label_count; i++) hash_insert(i);
 }
 
 // out holds TEXT_SIZE * 2 bytes; a longer name is cut to fit, as a
@@ -109,7 +123,8 @@ void labels_reset()
     name_pool_used = 0;
     label_count = 0;
     exported_count = 0;
-    memset(hash_slots, 0, sizeof hash_slots);
+    memset(hash_slots, 0, (hash_mask + 1) * sizeof hash_slots[0]);
+    hash_mask = HASH_FIRST - 1;
 }
 
 int label_lookup(const char* name)
@@ -139,6 +154,7 @@ int label_define(const char* name, int32_t value)
         fprintf(stderr, "Malloc %x %s\n", l->id, l->name);
         fflush(stderr);
     }
+    if (2 * static_cast<uint32_t>(label_count + 1) > hash_mask + 1) hash_rebuild(label_count + 1);
     hash_insert(label_count);
     label_count++;
     return 0;
@@ -174,6 +190,5 @@ void labels_sort()
             return static_cast<int8_t>(a.name[0]) < static_cast<int8_t>(b.name[0]);
         });
     }
-    memset(hash_slots, 0, sizeof hash_slots);
-    for (int i = 0; i < label_count; i++) hash_insert(i);
+    hash_rebuild(label_count);
 }

@@ -7,7 +7,9 @@
 namespace {
 
 const char digits[] = "0123456789ABCDEF";
-char* record;                 // room for the longest record the -o value allows
+// Room for the longest record any -o value allows, static: a heap block
+// this size is a fresh mapping of its own, and only the part used is touched.
+char record[2 * 65536 + 32];
 
 char* put_hex(char* p, unsigned v, int n)
 {
@@ -23,10 +25,6 @@ void object_write_range(uint32_t start, uint32_t end)
     if (opt.object_format == 3) {
         for (uint32_t a = start; a < end; a++) fputc(run.image[a & 0xFFFF], run.object);
         return;
-    }
-    if (!record) {
-        record = static_cast<char*>(malloc(2 * 65536 + 32));
-        if (!record) fatal(2, "\nHeap overflow in allocating opbuf\n");
     }
     for (uint32_t a = start; a < end;) {
         uint32_t count = static_cast<uint32_t>(opt.bytes_per_record);

@@ -25,15 +25,30 @@ struct InputFile {
     std::string path;         // empty for a pipe
 };
 
+// The two names are heap copies of their own length: as arrays of PATH_MAX
+// the records spread over a dozen pages, each a page fault to touch.
 struct OutputFile {
-    char target[PATH_MAX];    // the name renamed over: the file a link points to
-    char temp[PATH_MAX + 32];
+    char* target;             // the name renamed over: the file a link points to
+    char* temp;
     dev_t dev;                // of the temporary file, so only ours is removed
     ino_t ino;
     FILE* file;
     int direct;               // a device or pipe, written as it is
     volatile sig_atomic_t pending;   // the temporary file exists and is ours
 };
+
+// A heap copy of the n bytes of text and a NUL, in place of *slot (which
+// no signal handler reads: the file is not pending).
+char* keep_text(char** slot, const char* text, size_t n)
+{
+    free(*slot);
+    *slot = static_cast<char*>(malloc(n + 1));
+    if (*slot) {
+        memcpy(*slot, text, n);
+        (*slot)[n] = 0;
+    }
+    return *slot;
+}
 
 std::vector<InputFile> inputs;
 OutputFile outputs[OUT_COUNT];
@@ -235,9 +250,9 @@ FILE* output_open(int role, const char* mode)
     // A file the user may not write stays as it is, though its directory
     // would let a new file take its name.
     if (exists && access(name, W_OK) != 0) return nullptr;
-    resolve_target(name, o.target, sizeof o.target);
     char dir[PATH_MAX];
-    snprintf(dir, sizeof dir, "%s", o.target);
+    resolve_target(name, dir, sizeof dir);
+    if (!keep_text(&o.target, dir, strlen(dir))) return nullptr;
     char* slash = strrchr(dir, '/');
     if (slash) slash[1] = 0;
     else dir[0] = 0;
@@ -245,7 +260,9 @@ FILE* output_open(int role, const char* mode)
     // A name of our own in the target's directory, so that the rename
     // stays on one file system; "x" never opens a file that exists.
     for (int attempt = 0; attempt < 100; attempt++) {
-        snprintf(o.temp, sizeof o.temp, "%s.plex%ld-%d.tmp", dir, static_cast<long>(getpid()), ++temp_counter);
+        char temp[PATH_MAX + 32];
+        snprintf(temp, sizeof temp, "%s.plex%ld-%d.tmp", dir, static_cast<long>(getpid()), ++temp_counter);
+        if (!keep_text(&o.temp, temp, strlen(temp))) return nullptr;
         std::string exclusive = std::string(mode) + "x";
         FILE* f = fopen(o.temp, exclusive.c_str());
         if (!f && errno == EEXIST) continue;
