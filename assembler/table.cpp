@@ -7,6 +7,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <sys/stat.h>
 #include <unistd.h>
 
 InstrRule rules[MAX_ROWS];
@@ -113,6 +114,29 @@ void free_rows()
     memset(last_row, 0, sizeof last_row);
 }
 
+// realpath() of EXE_DIR/../../tables/FILE where EXE_DIR is the directory
+// /proc/self/exe names (a real path, without links or "..", so that two
+// levels up is its prefix): without realpath's readlink on every component
+// of the path (some 10 us of a run).  False where "tables" or the file is
+// a link or missing, or EXE_DIR is too short: realpath decides those.
+bool real_table_path(const char* exe_dir, const char* file, char* out, size_t size)
+{
+    const char* end = exe_dir + strlen(exe_dir);
+    for (int up = 0; up < 2; up++) {
+        while (end > exe_dir && end[-1] != '/') end--;
+        if (end <= exe_dir + 1) return false;
+        end--;
+    }
+    int n = snprintf(out, size, "%.*s/tables", static_cast<int>(end - exe_dir), exe_dir);
+    if (n < 0 || static_cast<size_t>(n) >= size) return false;
+    struct stat info;
+    if (lstat(out, &info) != 0 || !S_ISDIR(info.st_mode)) return false;
+    n = snprintf(out, size, "%.*s/tables/%s", static_cast<int>(end - exe_dir), exe_dir, file);
+    if (n < 0 || static_cast<size_t>(n) >= size || strstr(file, "/") || strcmp(file, ".") == 0 || strcmp(file, "..") == 0)
+        return false;
+    return lstat(out, &info) == 0 && !S_ISLNK(info.st_mode);
+}
+
 // The table directory installed with the program: build/bin/plex finds
 // build/../tables, that is ../../tables from the executable; an installed
 // plex finds its share/vandor/tables.
@@ -125,10 +149,12 @@ bool installed_table_path(const char* file, char* out, size_t size)
         char* slash = strrchr(exe, '/');
         if (slash) {
             *slash = 0;
-            snprintf(out, size, "%s/../../tables/%s", exe, file);
             // Named without the "..", as the dependency file shows it.
             char real[PATH_MAX];
-            if (realpath(out, real)) snprintf(out, size, "%s", real);
+            if (!real_table_path(exe, file, out, size)) {
+                snprintf(out, size, "%s/../../tables/%s", exe, file);
+                if (realpath(out, real)) snprintf(out, size, "%s", real);
+            }
             if (access(out, R_OK) == 0) return true;
 #ifdef PLEX_TABLES_FROM_BIN
             // Installed: bin/plex finds share/vandor/tables.
