@@ -254,7 +254,9 @@ int plex_main(int argc, char** argv)
     // page a run touches costs it a page fault, some 1.5 us here; a
     // calloc'd image touched all 16).  A second run in one process starts
     // from zero too.
-    static uint8_t image[65536];
+    // On a page boundary, so that code from a page boundary on touches no
+    // page more than it fills.
+    alignas(4096) static uint8_t image[65536];
     static bool image_used;
     if (image_used) memset(image, 0, sizeof image);
     image_used = true;
@@ -368,7 +370,9 @@ int plex_main(int argc, char** argv)
     // A larger buffer than the listing needs keeps big sources fast.  The
     // buffers are given: glibc ignores the size when it is to allocate one
     // itself, and writes 4 KB at a time.
-    static char listing_buffer[1 << 16], object_buffer[1 << 16];
+    // Page-aligned: 16 pages to touch each, not 17.
+    alignas(4096) static char listing_buffer[1 << 16];
+    alignas(4096) static char object_buffer[1 << 16];
     if (setvbuf(run.listing, listing_buffer, _IOFBF, sizeof listing_buffer) != 0)
         fputs("plex: Cannot increase list file buffer", stdout);
     setvbuf(run.object, object_buffer, _IOFBF, sizeof object_buffer);
