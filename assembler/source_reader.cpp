@@ -10,6 +10,9 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 struct LineReader {
     int fd;                   // -1 for a text kept in memory
@@ -165,7 +168,22 @@ done:
 // buffer, eight bytes at a time inline (the buffer has slack past its fill).
 static char* find_feed(const LineReader* r, char* p, size_t n)
 {
-#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+#if defined(__SSE2__)
+    // Sixteen bytes at a time: most lines end in the first piece, so the
+    // search takes one predictable branch whatever the line's length.
+    if (r->fd >= 0) {
+        const __m128i feeds = _mm_set1_epi8('\n');
+        for (size_t i = 0; i < n; i += 16) {
+            __m128i piece = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+            unsigned found = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(piece, feeds)));
+            if (found) {
+                size_t at = i + static_cast<size_t>(__builtin_ctz(found));
+                return at < n ? p + at : nullptr;
+            }
+        }
+        return nullptr;
+    }
+#elif __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
     if (r->fd >= 0) {
         constexpr uint64_t ones = 0x0101010101010101u;
         for (size_t i = 0; i < n; i += 8) {
