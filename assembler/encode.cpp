@@ -78,7 +78,11 @@ bool match(const InstrRule* r, const char* upper, const char* operand, size_t ol
                 take = n > 0 ? static_cast<size_t>(n) : 0;
             }
             if (out) {
-                memcpy(out, operand + oi, take);
+                // Short texts as one 16-byte move inline, not a call: the
+                // operand and the argument both lie in TEXT_SIZE arrays and
+                // hold at most MAX_LINE characters.
+                if (take < 16) memcpy(out, operand + oi, 16);
+                else memcpy(out, operand + oi, take);
                 out[take] = 0;
             }
             oi += take;

@@ -212,7 +212,7 @@ struct Encoded {
 };
 // The mnemonic in upper case, mlen bytes long, head its first eight bytes
 // (the first lowest, fewer when shorter); upper: the operand in upper
-// case, olen bytes long.
+// case, olen bytes long; the operand can be read 16 bytes past its end.
 void encode(const char* mnemonic, uint64_t head, size_t mlen, const char* operand, const char* upper, size_t olen,
             Encoded* e);
 void emit(const Encoded* e);
