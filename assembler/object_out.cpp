@@ -3,10 +3,11 @@
 #include "assembler/plex.h"
 
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
-const char digits[] = "0123456789ABCDEF";
+constexpr char digits[] = "0123456789ABCDEF";
 // Room for the longest record any -o value allows, static: a heap block
 // this size is a fresh mapping of its own, and only the part used is touched.
 char record[2 * 65536 + 32];
@@ -16,6 +17,18 @@ char* put_hex(char* p, unsigned v, int n)
     for (int i = n - 1; i >= 0; i--) *p++ = digits[(v >> (4 * i)) & 0xF];
     return p;
 }
+
+// The two digits of every byte value, for the data bytes of each record.
+constexpr struct HexPairs {
+    char of[256][2];
+    constexpr HexPairs() : of()
+    {
+        for (int b = 0; b < 256; b++) {
+            of[b][0] = digits[b >> 4];
+            of[b][1] = digits[b & 15];
+        }
+    }
+} hex_pairs;
 
 } // namespace
 
@@ -57,7 +70,8 @@ void object_write_range(uint32_t start, uint32_t end)
         for (uint32_t i = 0; i < count; i++) {
             unsigned b = run.image[(a + i) & 0xFFFF];
             sum += b;
-            p = put_hex(p, b, 2);
+            memcpy(p, hex_pairs.of[b], 2);
+            p += 2;
         }
         switch (opt.object_format) {
         case 1: p = put_hex(p, sum & 0xFFFF, 4); break;
